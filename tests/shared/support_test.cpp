@@ -1,0 +1,45 @@
+// The test helpers are code too: a broken capture parser would pass wrong screens.
+#include <gtest/gtest.h>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/tmux.h"
+
+namespace tsc::test {
+namespace {
+
+TEST(Support, RunProgramPassesInputAndCapturesBothStreams) {
+  TempDir dir;
+  RunOptions o;
+  o.cwd = dir.path();
+  o.input = "hello\n";
+  RunResult r = run_program("/bin/sh", {"-c", "cat; echo oops >&2; pwd; exit 3"}, o);
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.out, "hello\n" + dir.path() + "\n");
+  EXPECT_EQ(r.err, "oops\n");
+}
+
+TEST(Support, ParseCaptureKeepsColoursPerCell) {
+  Screen s = parse_capture("\x1b[44m\x1b[93mA\x1b[0mb\n\xe2\x94\x82\n", 3);
+  ASSERT_EQ(s.rows.size(), 2u);
+  EXPECT_EQ(s.at(0, 0).ch, "A");
+  EXPECT_EQ(s.at(0, 0).fg, 11);
+  EXPECT_EQ(s.at(0, 0).bg, 4);
+  EXPECT_EQ(s.at(1, 0).fg, -1);
+  EXPECT_EQ(s.at(0, 1).ch, "\u2502");
+  EXPECT_EQ(s.row_text(0), "Ab ");
+}
+
+TEST(Support, TmuxRunsAProgramInARealTerminal) {
+  TempDir dir;
+  TmuxSession t("printf 'ready\\n'; read x; printf 'got %s\\n' \"$x\"", dir.path(), 40, 10);
+  ASSERT_TRUE(t.wait_for_text("ready"));
+  t.send_text("abc");
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_exit());
+  EXPECT_EQ(t.exit_status(), 0);
+  EXPECT_TRUE(t.wait_for_text("got abc"));
+}
+
+}  // namespace
+}  // namespace tsc::test
