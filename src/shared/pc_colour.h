@@ -16,7 +16,9 @@ inline int ansi_hue(int pc_colour) {
 }
 
 // Whether a PC colour 0..15 is one of the eight bright ones.
-inline bool pc_bright(int pc_colour) { return (pc_colour & 8) != 0; }
+inline bool pc_bright(int pc_colour) {
+  return (pc_colour & 8) != 0;
+}
 
 // The SGR sequence that writes in PC colour fg (0..15) on black.
 std::string sgr_foreground_on_black(int fg);
@@ -27,7 +29,9 @@ std::string sgr_foreground_on_black(int fg);
 std::string sgr_attribute(std::uint8_t attr, bool blinking);
 
 // The SGR sequence that puts the terminal back to its default colours.
-inline const char* sgr_reset() { return "\x1b[0m"; }
+inline const char* sgr_reset() {
+  return "\x1b[0m";
+}
 
 // The 16-colour PC palette as 0xRRGGBB, for renderings that are not a terminal.
 std::uint32_t pc_rgb(int pc_colour);

@@ -24,7 +24,9 @@ double now_seconds() {
 
 }  // namespace
 
-std::string bin_path(const std::string& name) { return std::string(TSC_BIN_DIR) + "/" + name; }
+std::string bin_path(const std::string& name) {
+  return std::string(TSC_BIN_DIR) + "/" + name;
+}
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options) {
@@ -106,8 +108,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         sink.append(buf, static_cast<size_t>(got));
       } else if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
         close(fds[i].fd);
-        if (fds[i].fd == out_fd) out_fd = -1;
-        else err_fd = -1;
+        if (fds[i].fd == out_fd)
+          out_fd = -1;
+        else
+          err_fd = -1;
       }
     }
   }

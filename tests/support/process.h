@@ -9,16 +9,16 @@
 namespace tsc::test {
 
 struct RunResult {
-  int exit_code = -1;    // the exit status, or 128 + signal number
-  std::string out;       // standard output
-  std::string err;       // standard error
+  int exit_code = -1;  // the exit status, or 128 + signal number
+  std::string out;     // standard output
+  std::string err;     // standard error
 };
 
 struct RunOptions {
-  std::string cwd;                  // empty: the test's own directory
-  std::string input;                // written to standard input, then closed
-  std::vector<std::string> env;     // extra NAME=value settings
-  int timeout_seconds = 60;         // killed after this long (exit_code 128 + 9)
+  std::string cwd;               // empty: the test's own directory
+  std::string input;             // written to standard input, then closed
+  std::vector<std::string> env;  // extra NAME=value settings
+  int timeout_seconds = 60;      // killed after this long (exit_code 128 + 9)
 };
 
 // program is a path; TSC_BIN_DIR "/bbstsc2" for the project's own.

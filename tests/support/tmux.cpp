@@ -19,8 +19,10 @@ std::atomic<int> session_counter{0};
 std::string shell_quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
   }
   return q + "'";
 }
@@ -124,9 +126,8 @@ Screen parse_capture(const std::string& captured, int width) {
   return screen;
 }
 
-TmuxSession::TmuxSession(const std::string& command, const std::string& cwd, int width,
-                         int height, const std::string& term,
-                         const std::vector<std::string>& env) {
+TmuxSession::TmuxSession(const std::string& command, const std::string& cwd, int width, int height,
+                         const std::string& term, const std::vector<std::string>& env) {
   int n = session_counter++;
   socket_ = "/tmp/tsc-tmux-" + std::to_string(getpid()) + "-" + std::to_string(n);
   target_ = "t";
@@ -165,7 +166,9 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
   tmux(args);
 }
 
-void TmuxSession::send_text(const std::string& text) { tmux({"send-keys", "-t", target_, "-l", text}); }
+void TmuxSession::send_text(const std::string& text) {
+  tmux({"send-keys", "-t", target_, "-l", text});
+}
 
 void TmuxSession::resize(int width, int height) {
   tmux({"resize-window", "-t", target_, "-x", std::to_string(width), "-y", std::to_string(height)});
@@ -211,7 +214,8 @@ bool TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) {
 }
 
 int TmuxSession::exit_status() {
-  std::string dead = tmux({"display-message", "-p", "-t", target_, "#{pane_dead} #{pane_dead_status}"});
+  std::string dead =
+      tmux({"display-message", "-p", "-t", target_, "#{pane_dead} #{pane_dead_status}"});
   if (dead.rfind("1 ", 0) != 0) return -1;
   return std::atoi(dead.c_str() + 2);
 }

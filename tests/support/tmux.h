@@ -30,9 +30,8 @@ class TmuxSession {
  public:
   // Starts `command` (run by sh -c) in a new detached session of the given size,
   // in directory cwd, with TERM set to term.
-  TmuxSession(const std::string& command, const std::string& cwd, int width = 80,
-              int height = 25, const std::string& term = "xterm-256color",
-              const std::vector<std::string>& env = {});
+  TmuxSession(const std::string& command, const std::string& cwd, int width = 80, int height = 25,
+              const std::string& term = "xterm-256color", const std::vector<std::string>& env = {});
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

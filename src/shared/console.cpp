@@ -1,0 +1,165 @@
+#include "shared/console.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "shared/cp437.h"
+#include "shared/pc_colour.h"
+
+namespace tsc {
+namespace {
+
+constexpr char kEnterAlternate[] = "\x1b[?1049h\x1b[H\x1b[2J";
+constexpr char kLeaveAlternate[] = "\x1b[0m\x1b[?1049l";
+constexpr char kClear[] = "\x1b[H\x1b[2J";
+
+// What a signal handler needs to put the terminal back; plain data so the
+// handler touches nothing but these.
+volatile sig_atomic_t g_restore_fd = -1;
+termios g_saved_termios;
+volatile sig_atomic_t g_termios_saved = 0;
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction g_previous[4];
+
+void write_raw(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void restore_and_reraise(int sig) {
+  int fd = g_restore_fd;
+  if (g_termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+  if (fd >= 0) write_raw(fd, kLeaveAlternate, sizeof kLeaveAlternate - 1);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void install_handlers() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = restore_and_reraise;
+  sigemptyset(&sa.sa_mask);
+  for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &sa, &g_previous[i]);
+}
+
+void remove_handlers() {
+  for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+}
+
+bool locale_is_utf8() {
+  setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+bool usable_terminal(int fd) {
+  if (!isatty(fd)) return false;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+Console::Console(int fd, bool terminal, bool utf8) : fd_(fd), terminal_(terminal), utf8_(utf8) {}
+
+Console Console::for_standard_output() {
+  return Console(STDOUT_FILENO, usable_terminal(STDOUT_FILENO), locale_is_utf8());
+}
+
+Console::Console(Console&& other) noexcept
+    : fd_(other.fd_),
+      terminal_(other.terminal_),
+      utf8_(other.utf8_),
+      active_(other.active_),
+      at_line_start_(other.at_line_start_) {
+  other.active_ = false;
+}
+
+Console::~Console() {
+  end();
+}
+
+void Console::emit(std::string_view bytes) {
+  write_raw(fd_, bytes.data(), bytes.size());
+}
+
+void Console::begin() {
+  if (!terminal_ || active_) return;
+  active_ = true;
+  g_restore_fd = fd_;
+  install_handlers();
+  emit(kEnterAlternate);
+  at_line_start_ = true;
+}
+
+void Console::clear() {
+  if (terminal_) emit(kClear);
+  at_line_start_ = true;
+}
+
+void Console::set_colour(int pc_colour) {
+  if (terminal_) emit(sgr_foreground_on_black(pc_colour & 15));
+}
+
+void Console::write(std::string_view text) {
+  if (text.empty()) return;
+  if (utf8_) {
+    emit(cp437_to_utf8(text));
+  } else {
+    emit(text);
+  }
+  at_line_start_ = false;
+}
+
+void Console::write_line(std::string_view text) {
+  write(text);
+  emit("\n");
+  at_line_start_ = true;
+}
+
+void Console::wait_for_key() {
+  termios saved;
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  g_saved_termios = saved;
+  g_termios_saved = 1;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  // A short pause first, so a key that was already on its way is not taken as
+  // the answer.
+  usleep(250 * 1000);
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  char c;
+  while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  g_termios_saved = 0;
+}
+
+bool Console::end() {
+  if (!active_) return false;
+  active_ = false;
+  emit(kLeaveAlternate);
+  remove_handlers();
+  g_restore_fd = -1;
+  return true;
+}
+
+}  // namespace tsc

@@ -1,0 +1,58 @@
+#pragma once
+// The line-mode console of the generator and the configuration program: whole
+// lines in one of the 16 PC colours on black, written at the cursor. On a
+// terminal the run happens on the alternate screen, so the user's screen comes
+// back as it was when the program ends (also after Ctrl-C or a hang-up);
+// anywhere else the same lines go out without escape sequences.
+
+#include <string>
+#include <string_view>
+
+namespace tsc {
+
+class Console {
+ public:
+  // A console on a file descriptor. `terminal` selects escape sequences and the
+  // alternate screen; `utf8` shows code page 437 bytes as their Unicode glyphs.
+  Console(int fd, bool terminal, bool utf8);
+  // The console on standard output, judged from it and from the locale.
+  static Console for_standard_output();
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  Console(Console&&) noexcept;
+
+  // Switches to the run's display: the alternate screen, cleared, cursor top left.
+  void begin();
+  void clear();
+  // The foreground colour 0..15 for what is written next, on black.
+  void set_colour(int pc_colour);
+  // The text, then the start of the next row.
+  void write_line(std::string_view text);
+  // The text, the cursor staying after it.
+  void write(std::string_view text);
+  // Whether the cursor stands at the start of a row.
+  bool at_line_start() const { return at_line_start_; }
+  // Notes that the cursor moved to the start of a row by other means (the
+  // terminal's own echo of an Enter).
+  void note_line_start() { at_line_start_ = true; }
+  // Empties the keyboard buffer and waits for one key press (standard input
+  // must be a terminal).
+  void wait_for_key();
+  // Restores the display found at start. Returns whether the alternate screen
+  // had been in use, so a last message can be repeated on the normal screen.
+  bool end();
+
+  bool terminal() const { return terminal_; }
+  int fd() const { return fd_; }
+
+ private:
+  void emit(std::string_view bytes);
+  int fd_;
+  bool terminal_;
+  bool utf8_;
+  bool active_ = false;
+  bool at_line_start_ = true;
+};
+
+}  // namespace tsc

@@ -1,0 +1,97 @@
+#include "shared/dos_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "shared/dos_name.h"
+#include "shared/run_time_stop.h"
+
+namespace tsc {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+[[noreturn]] void stop_for(int err, std::source_location where) {
+  throw RunTimeStop(dos_error_text(err), where);
+}
+
+bool write_all(int fd, const char* data, std::size_t size, int* err) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = errno;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+InputFile::InputFile(std::string_view name, std::source_location where) {
+  std::string path = resolve_dos_name(name);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) throw RunTimeStop(dos_open_error_text(errno, path), where);
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t InputFile::read(char* buf, std::size_t size, std::source_location where) {
+  for (;;) {
+    ssize_t n = ::read(fd_, buf, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) stop_for(errno, where);
+  }
+}
+
+OutputFile::OutputFile(std::string_view name, std::source_location where) {
+  std::string path = resolve_dos_name(name);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw RunTimeStop(dos_open_error_text(errno, path), where);
+  buffer_.reserve(kBufferSize);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ < 0) return;
+  int err = 0;
+  write_all(fd_, buffer_.data(), buffer_.size(), &err);
+  ::close(fd_);
+}
+
+void OutputFile::write(std::string_view bytes, std::source_location where) {
+  if (buffer_.size() + bytes.size() > kBufferSize) flush(where);
+  if (bytes.size() >= kBufferSize) {
+    int err = 0;
+    if (!write_all(fd_, bytes.data(), bytes.size(), &err)) stop_for(err, where);
+    return;
+  }
+  buffer_.append(bytes);
+}
+
+void OutputFile::flush(std::source_location where) {
+  int err = 0;
+  bool ok = write_all(fd_, buffer_.data(), buffer_.size(), &err);
+  buffer_.clear();
+  if (!ok) stop_for(err, where);
+}
+
+void OutputFile::close(std::source_location where) {
+  if (fd_ < 0) return;
+  flush(where);
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) stop_for(errno, where);
+}
+
+void delete_file(std::string_view name) {
+  ::unlink(resolve_dos_name(name).c_str());
+}
+
+}  // namespace tsc

@@ -1,0 +1,55 @@
+#pragma once
+// Files of the generator and the configuration program. Every failure ends the
+// program with the run-time stop carrying the DOS failure text; the operation's
+// caller is named as the place of the failure. Files close themselves, keeping
+// what was written.
+
+#include <cstddef>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace tsc {
+
+class InputFile {
+ public:
+  // Opens an existing file for reading ("File not found" when there is none).
+  explicit InputFile(std::string_view name,
+                     std::source_location where = std::source_location::current());
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Up to `size` bytes into `buf`; 0 at the end of the file.
+  std::size_t read(char* buf, std::size_t size,
+                   std::source_location where = std::source_location::current());
+
+ private:
+  int fd_ = -1;
+};
+
+class OutputFile {
+ public:
+  // Creates the file, or empties an existing one of that name.
+  explicit OutputFile(std::string_view name,
+                      std::source_location where = std::source_location::current());
+  // Closes the file; what the buffer still holds is written out, and a failure
+  // then is not reported (the stop that led here already is).
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void write(std::string_view bytes, std::source_location where = std::source_location::current());
+  // Writes out the buffer and closes the file, reporting any failure.
+  void close(std::source_location where = std::source_location::current());
+
+ private:
+  void flush(std::source_location where);
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+// Deletes a file in the current directory; a failure is not reported.
+void delete_file(std::string_view name);
+
+}  // namespace tsc

@@ -1,0 +1,68 @@
+#include "shared/dos_name.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "shared/run_time_stop.h"
+
+namespace tsc {
+namespace {
+
+char fold(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+struct Split {
+  std::string dir;     // "." for a bare name
+  std::string base;    // the last component
+  std::string prefix;  // what goes before a found entry ("" for a bare name)
+};
+
+Split split(std::string_view name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string_view::npos) return {".", std::string(name), ""};
+  std::string dir(name.substr(0, slash + 1));
+  return {dir, std::string(name.substr(slash + 1)), dir};
+}
+
+}  // namespace
+
+bool same_dos_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+std::string resolve_dos_name(std::string_view name) {
+  Split s = split(name);
+  if (s.base.empty() || s.base == "." || s.base == "..") return std::string(name);
+  DIR* dir = opendir(s.dir.c_str());
+  if (dir == nullptr) return std::string(name);
+  std::string best;
+  bool exact = false;
+  while (dirent* e = readdir(dir)) {
+    std::string_view entry(e->d_name);
+    if (entry == s.base) {
+      exact = true;
+      break;
+    }
+    if (same_dos_name(entry, s.base) && (best.empty() || entry < best)) best = entry;
+  }
+  closedir(dir);
+  if (exact || best.empty()) return std::string(name);
+  return s.prefix + best;
+}
+
+const char* dos_open_error_text(int err, std::string_view path) {
+  if (err != ENOENT) return dos_error_text(err);
+  Split s = split(path);
+  struct stat st;
+  if (stat(s.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "Path not found";
+  return kFileNotFound;
+}
+
+}  // namespace tsc

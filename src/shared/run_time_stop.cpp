@@ -1,0 +1,65 @@
+#include "shared/run_time_stop.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace tsc {
+namespace {
+
+std::uint16_t file_id(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '/') base = p + 1;
+  }
+  // FNV-1a folded to 16 bits: stable for a given file name.
+  std::uint32_t h = 2166136261u;
+  for (const char* p = base; *p != '\0'; ++p) {
+    h ^= static_cast<unsigned char>(*p);
+    h *= 16777619u;
+  }
+  return static_cast<std::uint16_t>((h >> 16) ^ (h & 0xFFFF));
+}
+
+}  // namespace
+
+RunTimeStop::RunTimeStop(std::string text, std::source_location where)
+    : text_(std::move(text)),
+      segment_(file_id(where.file_name())),
+      offset_(static_cast<std::uint16_t>(where.line())) {}
+
+std::string RunTimeStop::address() const {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04X:%04X", segment_, offset_);
+  return buf;
+}
+
+std::string stop_message(const RunTimeStop& stop, std::string_view module) {
+  std::string name(module);
+  if (name.size() < 8) name.append(8 - name.size(), ' ');
+  return stop.text() + " in module " + name + " at address " + stop.address();
+}
+
+const char* dos_error_text(int err) {
+  switch (err) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return "Path not found";
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      return "Path/File access error";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "Disk full";
+    case ENOMEM:
+      return kOutOfMemory;
+    default:
+      return "Device I/O error";
+  }
+}
+
+}  // namespace tsc

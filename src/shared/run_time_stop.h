@@ -1,0 +1,43 @@
+#pragma once
+// The run-time stop: how the generator and the configuration program end when
+// a file, text or console operation fails. One exception type carries the
+// failure text and where it happened up to main(), which reports it.
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace tsc {
+
+class RunTimeStop : public std::exception {
+ public:
+  explicit RunTimeStop(std::string text,
+                       std::source_location where = std::source_location::current());
+
+  const char* what() const noexcept override { return text_.c_str(); }
+  const std::string& text() const { return text_; }
+  // Two groups of four upper-case hexadecimal digits: the source file (a hash
+  // of its name) and the line of the operation that failed, so a maintainer can
+  // find it again in the same release.
+  std::string address() const;
+
+ private:
+  std::string text_;
+  std::uint16_t segment_;
+  std::uint16_t offset_;
+};
+
+// "<text> in module <module padded to 8> at address XXXX:XXXX"
+std::string stop_message(const RunTimeStop& stop, std::string_view module);
+
+// The failure texts the programs show, by the errno of the failed call.
+const char* dos_error_text(int err);
+
+inline constexpr const char* kInputPastEnd = "Input past end of file";
+inline constexpr const char* kFileNotFound = "File not found";
+inline constexpr const char* kOutOfMemory = "Out of memory";
+inline constexpr int kStopExitCode = 255;
+
+}  // namespace tsc

@@ -1,0 +1,152 @@
+#include "shared/text_items.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "shared/run_time_stop.h"
+
+namespace tsc {
+namespace {
+
+constexpr int kCR = 0x0D, kLF = 0x0A, kQuote = 0x22, kComma = ',', kBlank = ' ', kTab = 0x09;
+
+void skip_blanks(ByteReader& in) {
+  while (in.peek() == kBlank) in.get();
+}
+
+// After a value: one comma, or one CR with the LF that directly follows it.
+void take_separator(ByteReader& in) {
+  int c = in.peek();
+  if (c == kComma) {
+    in.get();
+  } else if (c == kCR) {
+    in.get();
+    if (in.peek() == kLF) in.get();
+  }
+}
+
+void drop_leading_blanks_and_tabs(std::string& s) {
+  size_t n = 0;
+  while (n < s.size() && (s[n] == kBlank || s[n] == kTab)) ++n;
+  s.erase(0, n);
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int digit_value(char c, int radix) {
+  int v = -1;
+  if (c >= '0' && c <= '9') v = c - '0';
+  if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+  return v < radix ? v : -1;
+}
+
+double parse_radix(std::string_view text, int radix, std::size_t start, std::size_t* used) {
+  double value = 0;
+  std::size_t i = start;
+  while (i < text.size() && digit_value(text[i], radix) >= 0) {
+    value = value * radix + digit_value(text[i], radix);
+    ++i;
+  }
+  *used = i;
+  return value;
+}
+
+}  // namespace
+
+std::string read_text_item(ByteReader& in, std::source_location where) {
+  skip_blanks(in);
+  if (in.at_end()) throw RunTimeStop(kInputPastEnd, where);
+  std::string value;
+  if (in.peek() == kQuote) {
+    in.get();
+    for (int c = in.get(); c >= 0 && c != kQuote; c = in.get())
+      value.push_back(static_cast<char>(c));
+    skip_blanks(in);
+    take_separator(in);
+    drop_leading_blanks_and_tabs(value);
+    return value;
+  }
+  bool after_dropped_lf = false;
+  for (int c = in.peek(); c >= 0; c = in.peek()) {
+    if (c == kComma) {
+      in.get();
+      break;
+    }
+    if (c == kCR && !after_dropped_lf) {
+      take_separator(in);
+      break;
+    }
+    in.get();
+    after_dropped_lf = c == kLF;
+    if (c == 0 || c == kLF) continue;
+    value.push_back(static_cast<char>(c));
+  }
+  drop_leading_blanks_and_tabs(value);
+  while (!value.empty() && value.back() == kBlank) value.pop_back();
+  return value;
+}
+
+double read_number_item(ByteReader& in, std::source_location where) {
+  skip_blanks(in);
+  if (in.at_end()) throw RunTimeStop(kInputPastEnd, where);
+  std::string run;
+  for (int c = in.peek(); c >= 0 && c != kBlank && c != kComma && c != kCR; c = in.peek()) {
+    run.push_back(static_cast<char>(in.get()));
+  }
+  skip_blanks(in);
+  take_separator(in);
+  std::size_t used = 0;
+  return parse_number_prefix(run, false, &used);
+}
+
+double parse_number_prefix(std::string_view text, bool radix_prefixes, std::size_t* used) {
+  *used = 0;
+  if (radix_prefixes && text.size() >= 2 && text[0] == '&') {
+    char kind = text[1];
+    if (kind == 'H' || kind == 'h') return parse_radix(text, 16, 2, used);
+    if (kind == 'O' || kind == 'o') return parse_radix(text, 8, 2, used);
+    return 0;
+  }
+  // Collected into the form std::from_chars reads: no plus sign, E for the exponent.
+  std::string number;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') number.push_back('-');
+    ++i;
+  }
+  std::size_t digits = 0;
+  while (i < text.size() && is_digit(text[i])) number.push_back(text[i++]), ++digits;
+  if (i < text.size() && text[i] == '.') {
+    number.push_back(text[i++]);
+    while (i < text.size() && is_digit(text[i])) number.push_back(text[i++]), ++digits;
+  }
+  if (digits == 0) return 0;
+  std::size_t end = i;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::string exponent = "e";
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+      if (text[j] == '-') exponent.push_back('-');
+      ++j;
+    }
+    std::size_t exp_digits = 0;
+    while (j < text.size() && is_digit(text[j])) exponent.push_back(text[j++]), ++exp_digits;
+    // A bare exponent letter still belongs to the number, as "1E" reads as 1.
+    end = j;
+    if (exp_digits > 0) number += exponent;
+  }
+  double value = 0;
+  auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    value = std::signbit(value) || number[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    bool tiny = number.find("e-") != std::string::npos;
+    if (tiny) value = 0;
+  }
+  *used = end;
+  return value;
+}
+
+}  // namespace tsc

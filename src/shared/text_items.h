@@ -1,0 +1,29 @@
+#pragma once
+// Reading values from a text file one item at a time, the way the board's
+// programs always have: a comma or a line end ends an unquoted value, double
+// quotes protect commas and line ends, and each read takes exactly one item.
+
+#include <cstddef>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "shared/byte_reader.h"
+
+namespace tsc {
+
+// One text item. At the end of the data: the run-time stop "Input past end of file".
+std::string read_text_item(ByteReader& in,
+                           std::source_location where = std::source_location::current());
+
+// One number item; a value that does not begin with a number is 0. At the end
+// of the data: the run-time stop "Input past end of file".
+double read_number_item(ByteReader& in,
+                        std::source_location where = std::source_location::current());
+
+// Reads the number at the start of `text`: optional sign, digits, decimal point,
+// exponent (E or D); with `radix_prefixes`, also &H hexadecimal and &O octal.
+// Sets *used to the bytes taken (0 when no number starts there, giving 0).
+double parse_number_prefix(std::string_view text, bool radix_prefixes, std::size_t* used);
+
+}  // namespace tsc

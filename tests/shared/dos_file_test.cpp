@@ -1,0 +1,104 @@
+#include "shared/dos_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shared/dos_name.h"
+#include "shared/run_time_stop.h"
+#include "support/temp_dir.h"
+
+namespace tsc {
+namespace {
+
+class DosFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(old_), 0);
+    free(old_);
+  }
+  std::string stop_text_of(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const RunTimeStop& s) {
+      return s.text();
+    }
+    return "no stop";
+  }
+  test::TempDir dir_;
+  char* old_ = nullptr;
+};
+
+TEST_F(DosFile, NamesMatchWithoutRegardToCase) {
+  dir_.write("BBSTSC.CFG", "x");
+  EXPECT_EQ(resolve_dos_name("bbstsc.cfg"), "BBSTSC.CFG");
+  EXPECT_EQ(resolve_dos_name("BBSTSC.CFG"), "BBSTSC.CFG");
+  EXPECT_EQ(resolve_dos_name("new.bbs"), "new.bbs");
+  // The exact spelling wins; otherwise the first in byte order.
+  dir_.write("bbstsc.cfg", "y");
+  EXPECT_EQ(resolve_dos_name("bbstsc.cfg"), "bbstsc.cfg");
+  dir_.write("Bbstsc.Cfg", "z");
+  EXPECT_EQ(resolve_dos_name("BBSTSC.cfg"), "BBSTSC.CFG");
+  ASSERT_EQ(mkdir("Sub", 0755), 0);
+  dir_.write("Sub/Out.Txt", "");
+  EXPECT_EQ(resolve_dos_name("Sub/OUT.TXT"), "Sub/Out.Txt");
+}
+
+TEST_F(DosFile, CreatingEmptiesTheEntryOfAnyCase) {
+  dir_.write("callers.bbs", "old content");
+  {
+    OutputFile out("CALLERS.BBS");
+    out.write("new");
+  }
+  EXPECT_EQ(dir_.read("callers.bbs"), "new");
+  EXPECT_FALSE(dir_.exists("CALLERS.BBS"));
+}
+
+TEST_F(DosFile, FailuresCarryTheDosTexts) {
+  ASSERT_EQ(mkdir("CALLERS.BBS", 0755), 0);
+  ASSERT_EQ(symlink("/dev/full", "FULL.BBS"), 0);
+  EXPECT_EQ(stop_text_of([] { InputFile f("ACTIVITY.1"); }), "File not found");
+  EXPECT_EQ(stop_text_of([] { InputFile f("nodir/ACTIVITY.1"); }), "Path not found");
+  EXPECT_EQ(stop_text_of([] { OutputFile f("nodir/x"); }), "Path not found");
+  EXPECT_EQ(stop_text_of([] { OutputFile f("callers.bbs"); }), "Path/File access error");
+  EXPECT_EQ(stop_text_of([] {
+              OutputFile f("FULL.BBS");
+              f.write("line\r\n");
+              f.close();
+            }),
+            "Disk full");
+  EXPECT_EQ(stop_text_of([] {
+              OutputFile f("FULL.BBS");
+              f.write(std::string(200000, 'x'));
+            }),
+            "Disk full");
+}
+
+TEST_F(DosFile, WhatWasWrittenStaysWhenTheFileIsNotClosedExplicitly) {
+  {
+    OutputFile out("A.TXT");
+    out.write("kept");
+  }
+  EXPECT_EQ(dir_.read("A.TXT"), "kept");
+}
+
+TEST(DosErrorText, ErrnoMapsToTheDosTexts) {
+  EXPECT_STREQ(dos_error_text(ENOENT), "File not found");
+  EXPECT_STREQ(dos_error_text(EACCES), "Path/File access error");
+  EXPECT_STREQ(dos_error_text(EPERM), "Path/File access error");
+  EXPECT_STREQ(dos_error_text(EISDIR), "Path/File access error");
+  EXPECT_STREQ(dos_error_text(EROFS), "Path/File access error");
+  EXPECT_STREQ(dos_error_text(ETXTBSY), "Path/File access error");
+  EXPECT_STREQ(dos_error_text(ENOSPC), "Disk full");
+  EXPECT_STREQ(dos_error_text(EDQUOT), "Disk full");
+  EXPECT_STREQ(dos_error_text(EFBIG), "Disk full");
+  EXPECT_STREQ(dos_error_text(ENOMEM), "Out of memory");
+  EXPECT_STREQ(dos_error_text(ENOTDIR), "Path not found");
+}
+
+}  // namespace
+}  // namespace tsc
