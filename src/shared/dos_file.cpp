@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-[[noreturn]] void stop_for(int err, std::source_location where) {
+[[noreturn]] void stop_for(int err, SourcePlace where) {
   throw RunTimeStop(dos_error_text(err), where);
 }
 
@@ -33,7 +33,7 @@ bool write_all(int fd, const char* data, std::size_t size, int* err) {
 
 }  // namespace
 
-InputFile::InputFile(std::string_view name, std::source_location where) {
+InputFile::InputFile(std::string_view name, SourcePlace where) {
   std::string path = resolve_dos_name(name);
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) throw RunTimeStop(dos_open_error_text(errno, path), where);
@@ -43,7 +43,7 @@ InputFile::~InputFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::size_t InputFile::read(char* buf, std::size_t size, std::source_location where) {
+std::size_t InputFile::read(char* buf, std::size_t size, SourcePlace where) {
   for (;;) {
     ssize_t n = ::read(fd_, buf, size);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -51,7 +51,7 @@ std::size_t InputFile::read(char* buf, std::size_t size, std::source_location wh
   }
 }
 
-OutputFile::OutputFile(std::string_view name, std::source_location where) {
+OutputFile::OutputFile(std::string_view name, SourcePlace where) {
   std::string path = resolve_dos_name(name);
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) throw RunTimeStop(dos_open_error_text(errno, path), where);
@@ -65,7 +65,7 @@ OutputFile::~OutputFile() {
   ::close(fd_);
 }
 
-void OutputFile::write(std::string_view bytes, std::source_location where) {
+void OutputFile::write(std::string_view bytes, SourcePlace where) {
   if (buffer_.size() + bytes.size() > kBufferSize) flush(where);
   if (bytes.size() >= kBufferSize) {
     int err = 0;
@@ -75,14 +75,14 @@ void OutputFile::write(std::string_view bytes, std::source_location where) {
   buffer_.append(bytes);
 }
 
-void OutputFile::flush(std::source_location where) {
+void OutputFile::flush(SourcePlace where) {
   int err = 0;
   bool ok = write_all(fd_, buffer_.data(), buffer_.size(), &err);
   buffer_.clear();
   if (!ok) stop_for(err, where);
 }
 
-void OutputFile::close(std::source_location where) {
+void OutputFile::close(SourcePlace where) {
   if (fd_ < 0) return;
   flush(where);
   int fd = fd_;

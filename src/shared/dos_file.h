@@ -5,24 +5,23 @@
 // what was written.
 
 #include <cstddef>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "shared/source_place.h"
 
 namespace tsc {
 
 class InputFile {
  public:
   // Opens an existing file for reading ("File not found" when there is none).
-  explicit InputFile(std::string_view name,
-                     std::source_location where = std::source_location::current());
+  explicit InputFile(std::string_view name, SourcePlace where = SourcePlace::here());
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
   // Up to `size` bytes into `buf`; 0 at the end of the file.
-  std::size_t read(char* buf, std::size_t size,
-                   std::source_location where = std::source_location::current());
+  std::size_t read(char* buf, std::size_t size, SourcePlace where = SourcePlace::here());
 
  private:
   int fd_ = -1;
@@ -31,20 +30,19 @@ class InputFile {
 class OutputFile {
  public:
   // Creates the file, or empties an existing one of that name.
-  explicit OutputFile(std::string_view name,
-                      std::source_location where = std::source_location::current());
+  explicit OutputFile(std::string_view name, SourcePlace where = SourcePlace::here());
   // Closes the file; what the buffer still holds is written out, and a failure
   // then is not reported (the stop that led here already is).
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  void write(std::string_view bytes, std::source_location where = std::source_location::current());
+  void write(std::string_view bytes, SourcePlace where = SourcePlace::here());
   // Writes out the buffer and closes the file, reporting any failure.
-  void close(std::source_location where = std::source_location::current());
+  void close(SourcePlace where = SourcePlace::here());
 
  private:
-  void flush(std::source_location where);
+  void flush(SourcePlace where);
   int fd_ = -1;
   std::string buffer_;
 };

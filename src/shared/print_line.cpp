@@ -5,12 +5,12 @@
 
 namespace tsc {
 
-void print_text_line(OutputFile& out, std::string_view text, std::source_location where) {
+void print_text_line(OutputFile& out, std::string_view text, SourcePlace where) {
   out.write(text, where);
   out.write("\r\n", where);
 }
 
-void print_number_line(OutputFile& out, double value, std::source_location where) {
+void print_number_line(OutputFile& out, double value, SourcePlace where) {
   out.write(number_text(value), where);
   out.write("\r\n", where);
 }

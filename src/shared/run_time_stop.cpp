@@ -22,10 +22,10 @@ std::uint16_t file_id(const char* path) {
 
 }  // namespace
 
-RunTimeStop::RunTimeStop(std::string text, std::source_location where)
+RunTimeStop::RunTimeStop(std::string text, SourcePlace where)
     : text_(std::move(text)),
-      segment_(file_id(where.file_name())),
-      offset_(static_cast<std::uint16_t>(where.line())) {}
+      segment_(file_id(where.file)),
+      offset_(static_cast<std::uint16_t>(where.line)) {}
 
 std::string RunTimeStop::address() const {
   char buf[16];

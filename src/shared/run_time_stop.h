@@ -5,16 +5,16 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "shared/source_place.h"
 
 namespace tsc {
 
 class RunTimeStop : public std::exception {
  public:
-  explicit RunTimeStop(std::string text,
-                       std::source_location where = std::source_location::current());
+  explicit RunTimeStop(std::string text, SourcePlace where = SourcePlace::here());
 
   const char* what() const noexcept override { return text_.c_str(); }
   const std::string& text() const { return text_; }

@@ -56,7 +56,7 @@ double parse_radix(std::string_view text, int radix, std::size_t start, std::siz
 
 }  // namespace
 
-std::string read_text_item(ByteReader& in, std::source_location where) {
+std::string read_text_item(ByteReader& in, SourcePlace where) {
   skip_blanks(in);
   if (in.at_end()) throw RunTimeStop(kInputPastEnd, where);
   std::string value;
@@ -89,7 +89,7 @@ std::string read_text_item(ByteReader& in, std::source_location where) {
   return value;
 }
 
-double read_number_item(ByteReader& in, std::source_location where) {
+double read_number_item(ByteReader& in, SourcePlace where) {
   skip_blanks(in);
   if (in.at_end()) throw RunTimeStop(kInputPastEnd, where);
   std::string run;

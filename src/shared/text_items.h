@@ -4,22 +4,20 @@
 // quotes protect commas and line ends, and each read takes exactly one item.
 
 #include <cstddef>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "shared/byte_reader.h"
+#include "shared/source_place.h"
 
 namespace tsc {
 
 // One text item. At the end of the data: the run-time stop "Input past end of file".
-std::string read_text_item(ByteReader& in,
-                           std::source_location where = std::source_location::current());
+std::string read_text_item(ByteReader& in, SourcePlace where = SourcePlace::here());
 
 // One number item; a value that does not begin with a number is 0. At the end
 // of the data: the run-time stop "Input past end of file".
-double read_number_item(ByteReader& in,
-                        std::source_location where = std::source_location::current());
+double read_number_item(ByteReader& in, SourcePlace where = SourcePlace::here());
 
 // Reads the number at the start of `text`: optional sign, digits, decimal point,
 // exponent (E or D); with `radix_prefixes`, also &H hexadecimal and &O octal.
