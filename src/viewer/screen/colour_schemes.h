@@ -1,0 +1,32 @@
+#pragma once
+// The viewer's 19 colour schemes: for each, the attribute of the manual's text,
+// of emphasised text and of the title and status lines.
+
+#include <array>
+#include <cstdint>
+
+#include "viewer/screen/screen_state.h"
+
+namespace tsc::viewer {
+
+struct ColourScheme {
+  std::uint8_t normal;
+  std::uint8_t emphasis;
+  std::uint8_t status;
+};
+
+inline constexpr int kLastScheme = 18;
+// Scheme 0 is the monochrome display's.
+inline constexpr std::array<ColourScheme, kLastScheme + 1> kColourSchemes{{
+    {0x07, 0x0E, 0x70}, {0x07, 0x0C, 0x80}, {0x07, 0x0C, 0x40}, {0x07, 0x0E, 0x80},
+    {0x07, 0x0F, 0x1E}, {0x0F, 0x0E, 0x4F}, {0x02, 0x03, 0x80}, {0x0E, 0x0F, 0x1F},
+    {0x03, 0x0F, 0x90}, {0x03, 0x0F, 0x30}, {0x1F, 0x1E, 0x90}, {0x1F, 0x1E, 0x70},
+    {0x1F, 0x1E, 0x30}, {0x1E, 0x1F, 0x70}, {0x1A, 0x1F, 0x90}, {0x9F, 0x9E, 0x70},
+    {0x5E, 0x5F, 0x40}, {0x8F, 0x8E, 0x70}, {0x6E, 0x6F, 0x40},
+}};
+
+// Takes the normal, emphasis and status attributes of scheme k; a k above 18
+// gives scheme 18 (the store's byte may hold any value).
+void apply_colour_scheme(ScreenState& s, int k);
+
+}  // namespace tsc::viewer

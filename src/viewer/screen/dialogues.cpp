@@ -1,0 +1,80 @@
+#include "viewer/screen/dialogues.h"
+
+#include <algorithm>
+
+#include "viewer/screen/keyboard.h"
+#include "viewer/screen/line_input.h"
+#include "viewer/screen/screen_primitives.h"
+#include "viewer/screen/status_lines.h"
+
+namespace tsc::viewer {
+
+namespace {
+
+constexpr int kDialogueRow = 25;
+constexpr int kPromptWidth = 37;
+
+}  // namespace
+
+void show_message(ScreenState& s, Platform& platform, const ManualStore& store,
+                  std::uint16_t top_line, std::string_view text) {
+  write_at(s, 1, kDialogueRow, s.prompt_attr, "  " + std::string(text) + ".  Press Esc.  ");
+  for (;;) {
+    const Key key = read_key(s, platform);
+    if (!key.extended && key.code == kKeyEsc) break;
+  }
+  redraw_status_lines(s, store, top_line);
+}
+
+bool ask_yes_no(ScreenState& s, Platform& platform, const ManualStore& store,
+                std::uint16_t top_line, std::string_view question) {
+  s.current_attr = s.prompt_attr;
+  go_to(s, 1, kDialogueRow);
+  write_at_cursor(s, " " + std::string(question) + " ? (Y/N) Y ");
+  const CursorPosition end = where(s);
+  go_to(s, end.col - 2, end.row);
+  cursor_on(s);
+  bool yes = false;
+  for (;;) {
+    const Key key = read_key(s, platform);
+    if (key.extended) continue;
+    const unsigned char answer = upper_char(key.code);
+    if (answer == 'Y' || answer == kKeyEnter) {
+      yes = true;
+      break;
+    }
+    if (answer == 'N') break;
+  }
+  cursor_off(s);
+  s.current_attr = s.normal_attr;
+  redraw_status_lines(s, store, top_line);
+  return yes;
+}
+
+std::string prompt_line(ScreenState& s, Platform& platform, const ManualStore& store,
+                        std::uint16_t top_line, std::string_view prompt,
+                        std::string_view default_text) {
+  s.current_attr = s.prompt_attr;
+  std::string text(default_text);
+  const Key ending =
+      input_field(s, platform, 1, kDialogueRow, kPromptWidth, " " + std::string(prompt), text);
+  s.prompt_cancelled = !ending.extended && ending.code == kKeyEsc;
+  cursor_off(s);
+  s.current_attr = s.normal_attr;
+  redraw_status_lines(s, store, top_line);
+  return text;
+}
+
+void show_info_box(ScreenState& s, Platform& platform, const ManualStore& store) {
+  const std::uint8_t box_attr = s.colour() ? 0x1F : 0x07;
+  open_window(s, 8, 6, 72, 20, box_attr, kFrameSingle);
+  s.current_attr = box_attr;
+  // The box has room for no more lines than a store can hold.
+  const int lines = std::min<int>(store.info_count(), header_layout::kMaxInfoLines);
+  for (int i = 1; i <= lines; ++i) write_centred(s, 10, 70, 7 + i, box_attr, store.info_line(i));
+  read_key(s, platform);
+  close_window(s);
+  s.current_attr = s.normal_attr;
+}
+
+}  // namespace tsc::viewer

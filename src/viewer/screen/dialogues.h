@@ -1,0 +1,36 @@
+#pragma once
+// The viewer's dialogues. All but the information box live on row 25 and give
+// the status lines back when they end, which is why they take the store and
+// the line the status line shows.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "viewer/screen/platform.h"
+#include "viewer/screen/screen_state.h"
+#include "viewer/store/manual_store.h"
+
+namespace tsc::viewer {
+
+// Shows "  text.  Press Esc.  " and waits for Esc; every other key is ignored.
+void show_message(ScreenState& s, Platform& platform, const ManualStore& store,
+                  std::uint16_t top_line, std::string_view text);
+
+// Asks " question ? (Y/N) Y " with the cursor on the last Y and waits for Y, N
+// or Enter (which means yes); Esc and extended keys are ignored.
+bool ask_yes_no(ScreenState& s, Platform& platform, const ManualStore& store,
+                std::uint16_t top_line, std::string_view question);
+
+// Asks for a line of at most 37 characters after " prompt", starting from the
+// default. Sets s.prompt_cancelled when the reader left with Esc, in which case
+// the default comes back unchanged; any other ending accepts the text.
+std::string prompt_line(ScreenState& s, Platform& platform, const ManualStore& store,
+                        std::uint16_t top_line, std::string_view prompt,
+                        std::string_view default_text);
+
+// The information box over the middle of the screen, with the store's lines
+// centred in it; any key closes it and puts the screen back.
+void show_info_box(ScreenState& s, Platform& platform, const ManualStore& store);
+
+}  // namespace tsc::viewer

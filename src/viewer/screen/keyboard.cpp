@@ -1,0 +1,25 @@
+#include "viewer/screen/keyboard.h"
+
+namespace tsc::viewer {
+
+Key read_key(ScreenState& s, Platform& platform) {
+  const Key key = platform.read_key(s.grid);
+  s.extended_key = key.extended;
+  return key;
+}
+
+bool key_waiting(ScreenState& s, Platform& platform) {
+  return platform.key_waiting(s.grid);
+}
+
+unsigned char upper_char(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+std::string upper_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(upper_char(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace tsc::viewer
