@@ -15,6 +15,10 @@ std::uint8_t field_colour(const ScreenState& s) {
   return s.monochrome() ? 0x70 : 0x1F;
 }
 
+std::string blanks(int count) {
+  return std::string(static_cast<std::size_t>(std::max(0, count)), ' ');
+}
+
 bool is_typed_character(Key key) {
   return !key.extended && key.code >= 32 && key.code <= 125;
 }
@@ -37,9 +41,7 @@ struct LineEdit {
     go_to(s, column, row);
     write_at_cursor(s, shown);
   }
-  std::string blanks_after(int used) const {
-    return std::string(static_cast<std::size_t>(std::max(0, width - used)), ' ');
-  }
+  std::string blanks_after(int used) const { return blanks(width - used); }
 
   // Removes the character under the cursor and clears the cell the text frees.
   void delete_character() {
@@ -159,7 +161,7 @@ Key input_field(ScreenState& s, Platform& platform, int column, int row, int wid
   s.current_attr = static_cast<std::uint8_t>((callers_attr & 0x70) | 0x0F);
   write_at_cursor(s, prompt);
   s.current_attr = field_colour(s);
-  write_at_cursor(s, std::string(static_cast<std::size_t>(std::max(0, width)), ' '));
+  write_at_cursor(s, blanks(width));
 
   const EditResult result =
       edit_line(s, platform, column + static_cast<int>(prompt.size()), row, width, text);
@@ -167,9 +169,7 @@ Key input_field(ScreenState& s, Platform& platform, int column, int row, int wid
 
   s.current_attr = callers_attr;
   go_to(s, column, row);
-  const int used = static_cast<int>(text.size());
-  write_at_cursor(s, std::string(prompt) + text +
-                         std::string(static_cast<std::size_t>(std::max(0, width - used)), ' '));
+  write_at_cursor(s, std::string(prompt) + text + blanks(width - static_cast<int>(text.size())));
   return result.ending_key;
 }
 
