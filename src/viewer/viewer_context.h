@@ -1,0 +1,42 @@
+#pragma once
+// What the viewer keeps for its whole run besides the screen: the view (which
+// line is at the top, the menu entry last chosen), the line range that search
+// and output share, the search state and the last output file name. The pager
+// owns one; the menu, the search and the output operations take it.
+
+#include <cstdint>
+#include <string>
+
+#include "viewer/screen/platform.h"
+#include "viewer/screen/screen_state.h"
+#include "viewer/store/manual_store.h"
+
+namespace tsc::viewer {
+
+struct SearchState {
+  std::string text;     // as typed; the default of the next "Text to find: "
+  std::string pattern;  // text with a..z upper-cased
+  bool global = true;
+  bool repeat = false;  // set by the pager for the duration of a repeat search
+  bool continuation_set = false;
+  std::uint16_t continuation_line = 0;  // the line after the last hit
+};
+
+struct ViewerContext {
+  ScreenState& screen;
+  Platform& platform;
+  ManualStore& store;
+
+  // The manual line on screen row 2; rows 2..24 show top_line .. top_line + 22.
+  std::uint16_t top_line = 1;
+  std::uint8_t menu_selection = 1;
+
+  // One range for search, printing and file output.
+  LineRange line_range{};
+  bool line_range_set = false;
+
+  SearchState search;
+  std::string file_name;  // the name last typed at "Filename to send to: "
+};
+
+}  // namespace tsc::viewer
