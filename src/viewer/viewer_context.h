@@ -13,6 +13,8 @@
 
 namespace tsc::viewer {
 
+class Printer;
+
 struct SearchState {
   std::string text;     // as typed; the default of the next "Text to find: "
   std::string pattern;  // text with a..z upper-cased
@@ -37,6 +39,9 @@ struct ViewerContext {
 
   SearchState search;
   std::string file_name;  // the name last typed at "Filename to send to: "
+
+  // Where print runs go (LPT1); none in tests that do not print.
+  Printer* printer = nullptr;
 };
 
 }  // namespace tsc::viewer
