@@ -32,7 +32,8 @@ inline constexpr std::size_t kSectionNames = 160;  // 56 x (length byte + 40)
 inline constexpr std::size_t kNameCapacity = 40;
 inline constexpr std::size_t kReservedWords = 2456;  // 7 words
 inline constexpr std::size_t kLineCount = 2470;
-inline constexpr std::size_t kLineOffsets = 2472;  // 16800 words, entry n at kLineOffsets + 2 * (n - 1)
+// 16800 words, entry n at kLineOffsets + 2 * (n - 1)
+inline constexpr std::size_t kLineOffsets = 2472;
 inline constexpr std::size_t kMaxLines = 16800;
 inline constexpr std::size_t kSectionCount = 36072;
 inline constexpr std::size_t kSectionStarts = 36073;  // 140 words
@@ -59,7 +60,9 @@ inline constexpr unsigned char kTab = 9;
 inline bool is_markup_code(unsigned char b) {
   return b == 3 || b == 4 || b == 5 || b == 6 || b == 16 || b == 17;
 }
-inline bool is_switch_on_code(unsigned char b) { return b == 3 || b == 6 || b == 16; }
+inline bool is_switch_on_code(unsigned char b) {
+  return b == 3 || b == 6 || b == 16;
+}
 
 struct LineRange {
   std::uint16_t first = 0;

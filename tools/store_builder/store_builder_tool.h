@@ -1,0 +1,10 @@
+#pragma once
+// The build-time command: tsc-store-builder SOURCE OUTPUT.cpp
+
+namespace tsc::store_builder {
+
+// 0 when OUTPUT was written; 1 when the source is refused or a file fails; 2
+// for a wrong command line. Messages go to standard error.
+int run(int argc, char** argv);
+
+}  // namespace tsc::store_builder
