@@ -1,0 +1,118 @@
+// A signal that ends the viewer must give the terminal back first, and then end
+// the program as the signal would have.
+#include "viewer/screen/terminal_restore.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace tsc::viewer {
+namespace {
+
+TEST(TerminalRestore, StripPaddingKeepsTheSequenceWithoutItsDelays) {
+  EXPECT_EQ(strip_padding("\x1b[?1049l"), "\x1b[?1049l");
+  EXPECT_EQ(strip_padding("\x1b[m\x0f$<2>"), "\x1b[m\x0f");
+  EXPECT_EQ(strip_padding("$<5*/>\x1b[H$<10>x"), "\x1b[Hx");
+  EXPECT_EQ(strip_padding("cost $5"), "cost $5");
+}
+
+// A pseudo-terminal stands in for the reader's terminal.
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  }
+  ~Pty() {
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+  }
+};
+
+struct ChildEnd {
+  int status = 0;
+  std::string written;
+};
+
+// Runs `body` in a child that has armed the restore for the pty; returns how the
+// child ended and what it wrote to the output pipe.
+template <typename Body>
+ChildEnd run_child(Pty& pty, Body body) {
+  int out[2];
+  EXPECT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    termios found{};
+    tcgetattr(pty.slave, &found);
+    arm_terminal_restore(pty.slave, out[1], found);
+    set_terminal_leave_sequence("LEAVE");
+    termios raw = found;
+    cfmakeraw(&raw);
+    tcsetattr(pty.slave, TCSANOW, &raw);
+    body();
+    _exit(7);
+  }
+  close(out[1]);
+  ChildEnd end;
+  waitpid(pid, &end.status, 0);
+  char buf[64];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) end.written.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  return end;
+}
+
+TEST(TerminalRestore, ASignalRestoresTheTerminalAndEndsTheProgramByThatSignal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+    ASSERT_NE(before.c_lflag & ICANON, 0u);
+
+    const ChildEnd end = run_child(pty, [sig] { raise(sig); });
+    ASSERT_TRUE(WIFSIGNALED(end.status)) << "signal " << sig << " status " << end.status;
+    EXPECT_EQ(WTERMSIG(end.status), sig);
+    EXPECT_EQ(end.written, "LEAVE");
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "signal " << sig;
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << "signal " << sig;
+    EXPECT_EQ(after.c_oflag, before.c_oflag) << "signal " << sig;
+  }
+}
+
+TEST(TerminalRestore, AnIgnoredSignalStaysIgnored) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  signal(SIGHUP, SIG_IGN);
+  const ChildEnd end = run_child(pty, [] { raise(SIGHUP); });
+  signal(SIGHUP, SIG_DFL);
+  ASSERT_TRUE(WIFEXITED(end.status));
+  EXPECT_EQ(WEXITSTATUS(end.status), 7);
+  EXPECT_EQ(end.written, "");
+}
+
+TEST(TerminalRestore, DisarmedHandlersLeaveTheSignalAsItWas) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  const ChildEnd end = run_child(pty, [] {
+    disarm_terminal_restore();
+    raise(SIGTERM);
+  });
+  ASSERT_TRUE(WIFSIGNALED(end.status));
+  EXPECT_EQ(WTERMSIG(end.status), SIGTERM);
+  EXPECT_EQ(end.written, "");
+}
+
+}  // namespace
+}  // namespace tsc::viewer
