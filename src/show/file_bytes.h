@@ -1,0 +1,27 @@
+#pragma once
+// Whole files in and out, with the reason for a failure in words the sysop
+// reads on standard error.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tsc::show {
+
+// A display file is a screen or a few of text; anything larger than this is
+// not one (and reading /dev/zero by mistake must end).
+constexpr std::size_t kMaxDisplayFileBytes = 1 << 20;
+
+struct FileResult {
+  bool ok = false;
+  std::string bytes;   // what was read
+  std::string reason;  // why it failed, e.g. "No such file or directory"
+};
+
+// The whole file at `path`.
+FileResult read_display_file(const std::string& path);
+
+// Creates or empties the file at `path` and writes `bytes` to it.
+FileResult write_whole_file(const std::string& path, std::string_view bytes);
+
+}  // namespace tsc::show

@@ -1,0 +1,124 @@
+#include "show/html_page.h"
+
+#include <cstdio>
+#include <set>
+
+#include "shared/cp437.h"
+#include "shared/pc_colour.h"
+
+namespace tsc::show {
+namespace {
+
+std::string hex_rgb(std::uint32_t rgb) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
+  return buf;
+}
+
+std::string class_name(std::uint8_t attr) {
+  char buf[4];
+  std::snprintf(buf, sizeof buf, "a%02x", attr);
+  return buf;
+}
+
+// The byte's glyph as page text.
+void append_escaped(std::string& out, unsigned char ch) {
+  switch (ch) {
+    case '<':
+      out += "&lt;";
+      return;
+    case '>':
+      out += "&gt;";
+      return;
+    case '&':
+      out += "&amp;";
+      return;
+    case '"':
+      out += "&quot;";
+      return;
+    case '\'':
+      out += "&#39;";
+      return;
+    default:
+      append_cp437_utf8(out, ch);
+  }
+}
+
+std::string escaped_text(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) append_escaped(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+// One rule per attribute on the page. Bit 7 blinks: the glyph goes to the
+// background colour for half of each period, as on the PC.
+std::string attribute_rules(const ScreenModel& screen) {
+  std::set<std::uint8_t> used;
+  for (const Row& row : screen.rows) {
+    for (const Cell& cell : row.cells) used.insert(cell.attr);
+  }
+  std::string css;
+  for (std::uint8_t attr : used) {
+    css += '.' + class_name(attr) + "{color:" + hex_rgb(pc_rgb(attr & 0x0F)) +
+           ";background:" + hex_rgb(pc_rgb((attr >> 4) & 0x07));
+    if ((attr & 0x80) != 0) css += ";animation:blink 1.07s step-end infinite";
+    css += "}\n";
+  }
+  return css;
+}
+
+std::string style_sheet(const ScreenModel& screen) {
+  const std::string w = std::to_string(kCellWidthPx) + "px";
+  const std::string h = std::to_string(kCellHeightPx) + "px";
+  std::string css;
+  css += "body{margin:0;padding:" + std::to_string(kPageMarginPx) + "px;background:#202020}\n";
+  css += ".screen{width:" + std::to_string(kCellWidthPx * 80) +
+         "px;background:#000;font-size:17px;font-family:\"DejaVu Sans Mono\",\"Liberation "
+         "Mono\",monospace}\n";
+  css += ".screen+.screen{margin-top:" + std::to_string(kScreenGapPx) + "px}\n";
+  css += ".screen div{display:flex;height:" + h + "}\n";
+  css += ".screen span{flex:none;width:" + w + ";height:" + h + ";line-height:" + h +
+         ";overflow:hidden;white-space:pre;text-align:center}\n";
+  css += "@keyframes blink{50%{color:transparent}}\n";
+  css += "@media (prefers-reduced-motion:reduce){.screen span{animation:none}}\n";
+  css += attribute_rules(screen);
+  return css;
+}
+
+bool starts_screen(const ScreenModel& screen, std::size_t row) {
+  if (row == 0) return false;
+  for (std::size_t start : screen.page_starts) {
+    if (start == row) return true;
+  }
+  return false;
+}
+
+void append_row(std::string& out, const Row& row) {
+  out += "<div>";
+  for (const Cell& cell : row.cells) {
+    out += "<span class=\"" + class_name(cell.attr) + "\">";
+    append_escaped(out, cell.ch);
+    out += "</span>";
+  }
+  out += "</div>\n";
+}
+
+}  // namespace
+
+std::string html_page(const ScreenModel& screen, std::string_view title) {
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+      "'unsafe-inline'\">\n<title>";
+  out += escaped_text(title);
+  out += "</title>\n<style>\n" + style_sheet(screen) + "</style>\n</head>\n<body>\n";
+  out += "<div class=\"screen\">\n";
+  for (std::size_t r = 0; r < screen.rows.size(); ++r) {
+    if (starts_screen(screen, r)) out += "</div>\n<div class=\"screen\">\n";
+    append_row(out, screen.rows[r]);
+  }
+  out += "</div>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace tsc::show

@@ -1,0 +1,5 @@
+#include "show/show_run.h"
+
+int main(int argc, char** argv) {
+  return tsc::show::run(argc, argv);
+}

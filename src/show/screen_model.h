@@ -1,0 +1,44 @@
+#pragma once
+// What a caller's screen shows of a display file: rows of 80 cells, each a code
+// page 437 byte in a PC attribute, plus the places where the board waits for a
+// key and where it clears the screen. Plain data; the writers read it.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tsc::show {
+
+// The width of the board's text screen.
+constexpr std::size_t kScreenColumns = 80;
+// Rows a caller sees before the board asks for "more" on its 25-row screen.
+constexpr std::size_t kRowsPerPage = 24;
+// The attribute a display starts in: light grey on black.
+constexpr std::uint8_t kStartAttribute = 0x07;
+
+struct Cell {
+  unsigned char ch = ' ';
+  std::uint8_t attr = kStartAttribute;
+};
+
+// One screen row: the cells written, from column 1, at most kScreenColumns.
+// The rest of the row stays black.
+struct Row {
+  std::vector<Cell> cells;
+};
+
+// The board waits for a key after the rows before `row` and the first `column`
+// cells of `row` have been shown.
+struct Pause {
+  std::size_t row = 0;
+  std::size_t column = 0;
+  bool page_full = false;  // the board's own "more" after a screenful, not a code
+};
+
+struct ScreenModel {
+  std::vector<Row> rows;
+  std::vector<Pause> pauses;             // in the order they happen
+  std::vector<std::size_t> page_starts;  // rows shown on a freshly cleared screen
+};
+
+}  // namespace tsc::show

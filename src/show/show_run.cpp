@@ -1,0 +1,88 @@
+#include "show/show_run.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shared/dos_name.h"
+#include "show/ansi_art.h"
+#include "show/command_line.h"
+#include "show/file_bytes.h"
+#include "show/html_page.h"
+#include "show/output_mode.h"
+#include "show/render_display.h"
+#include "show/show_date.h"
+#include "show/terminal_session.h"
+#include "show/terminal_text.h"
+
+namespace tsc::show {
+namespace {
+
+void report_file_error(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "tsc-show: %s: %s\n", path.c_str(), reason.c_str());
+}
+
+std::string base_name(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes one requested output file; false (and the message) when it fails.
+bool write_output(const std::string& path, const std::string& bytes) {
+  FileResult written = write_whole_file(path, bytes);
+  if (!written.ok) report_file_error(path, written.reason);
+  return written.ok;
+}
+
+void show_on_standard_output(const ScreenModel& screen) {
+  OutputMode mode = choose_output_mode(standard_stream_facts());
+  std::vector<std::string> pieces = terminal_pieces(screen, mode.colour);
+  TerminalSession terminal(mode.colour);
+  terminal.write(pieces[0]);
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    if (mode.pauses) {
+      terminal.write(more_prompt(mode.colour));
+      terminal.wait_for_key();
+      terminal.write(more_prompt_erase());
+    }
+    terminal.write(pieces[i]);
+  }
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ParsedCommandLine parsed = parse_command_line(args);
+  if (parsed.request.help) {
+    std::fputs(usage_text(), stdout);
+    return 0;
+  }
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "tsc-show: %s\n%s", parsed.error.c_str(), usage_text());
+    return 2;
+  }
+  const ShowRequest& request = parsed.request;
+  std::string path = resolve_dos_name(request.file);
+  FileResult input = read_display_file(path);
+  if (!input.ok) {
+    report_file_error(path, input.reason);
+    return 1;
+  }
+  std::string date = request.date.empty() ? today_board_date() : request.date;
+  ScreenModel screen = render_display(input.bytes, date);
+
+  // The files first: a show cut short by Ctrl-C still leaves them written.
+  bool files_ok = true;
+  if (!request.html_path.empty()) {
+    files_ok &= write_output(request.html_path, html_page(screen, base_name(path)));
+  }
+  if (!request.ansi_path.empty()) {
+    files_ok &= write_output(request.ansi_path, ansi_art(screen));
+  }
+  if (!files_ok) return 1;
+  show_on_standard_output(screen);
+  return 0;
+}
+
+}  // namespace tsc::show
