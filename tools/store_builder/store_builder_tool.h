@@ -1,5 +1,6 @@
 #pragma once
-// The build-time command: tsc-store-builder SOURCE OUTPUT.cpp
+// The build-time command: tsc-store-builder SOURCE OUTPUT.cpp. The source
+// format is described in FORMAT.md beside this file.
 
 namespace tsc::store_builder {
 
