@@ -1,0 +1,34 @@
+#pragma once
+// One call as one row of the display file: time, mark, user name, place,
+// speed, minutes, messages, downloads and the three letters, in the board's
+// colour codes, lined up under the headings of the frame.
+
+#include <string>
+#include <string_view>
+
+#include "generator/call_record.h"
+#include "generator/line_sink.h"
+
+namespace tsc::generator {
+
+// The row of a call in `row` (its old content replaced). False, and no row,
+// for a call without a user name. `local_mode` is the configuration's
+// SysOp Local Mode: exactly "ON" lists local logons as 14400-baud calls.
+bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::string& row);
+
+// A count as the row shows it: its digits, with one blank in front below 10.
+void append_count_text(std::string& out, float value);
+
+// Writes the row of every call handed to it; one row buffer serves the run.
+class CallerRowWriter {
+ public:
+  CallerRowWriter(LineSink& out, std::string_view local_mode);
+  void write(const CallRecord& call);
+
+ private:
+  LineSink& out_;
+  std::string local_mode_;
+  std::string row_;
+};
+
+}  // namespace tsc::generator
