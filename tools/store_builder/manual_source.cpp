@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <set>
+#include <span>
 
 #include "store_builder/source_escapes.h"
 #include "viewer/store/line_text.h"
@@ -131,30 +132,30 @@ bool read_info(Reader& r, std::string_view arg) {
   return true;
 }
 
-bool read_output(Reader& r, std::string_view arg) {
-  std::string_view word = trimmed(arg);
-  if (word == "print")
-    r.source.output_permission = kPrintOnly;
-  else if (word == "file")
-    r.source.output_permission = kFileOnly;
-  else if (word == "both")
-    r.source.output_permission = kPrintAndFile;
-  else if (word == "none")
-    r.source.output_permission = kNoOutput;
-  else
-    return fail(r, "#output needs print, file, both or none, not \"" + std::string(word) + "\"");
-  return true;
-}
+struct SettingWord {
+  std::string_view word;
+  int value;
+};
 
-bool read_fragments(Reader& r, std::string_view arg) {
-  std::string_view word = trimmed(arg);
-  if (word == "on")
-    r.source.fragments_on = true;
-  else if (word == "off")
-    r.source.fragments_on = false;
-  else
-    return fail(r, "#fragments needs on or off, not \"" + std::string(word) + "\"");
-  return true;
+constexpr SettingWord kOutputWords[] = {
+    {"print", kPrintOnly}, {"file", kFileOnly}, {"both", kPrintAndFile}, {"none", kNoOutput}};
+constexpr SettingWord kFragmentWords[] = {{"on", 1}, {"off", 0}};
+
+// A setting given as one of a few words, such as "#output both".
+bool read_setting_word(Reader& r, std::string_view keyword, std::string_view arg,
+                       std::span<const SettingWord> words, int& out) {
+  std::string_view given = trimmed(arg);
+  std::string choices;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i].word == given) {
+      out = words[i].value;
+      return true;
+    }
+    if (i > 0) choices += i + 1 == words.size() ? " or " : ", ";
+    choices += words[i].word;
+  }
+  return fail(
+      r, "#" + std::string(keyword) + " needs " + choices + ", not \"" + std::string(given) + "\"");
 }
 
 bool add_line(Reader& r, std::string bytes) {
@@ -207,8 +208,18 @@ bool read_directive(Reader& r, std::string_view line) {
   if (keyword == "menu-colour") {
     return first_time(r, keyword) && read_number(r, keyword, arg, 1, 3, r.source.menu_colour);
   }
-  if (keyword == "output") return first_time(r, keyword) && read_output(r, arg);
-  if (keyword == "fragments") return first_time(r, keyword) && read_fragments(r, arg);
+  if (keyword == "output") {
+    return first_time(r, keyword) &&
+           read_setting_word(r, keyword, arg, kOutputWords, r.source.output_permission);
+  }
+  if (keyword == "fragments") {
+    int on = 0;
+    if (!first_time(r, keyword) || !read_setting_word(r, keyword, arg, kFragmentWords, on)) {
+      return false;
+    }
+    r.source.fragments_on = on != 0;
+    return true;
+  }
   return fail(r, "unknown directive \"#" + std::string(keyword) + "\"");
 }
 
@@ -262,12 +273,8 @@ ReadResult read_manual_source(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);  // a source saved with CR LF ends
 
-    bool ok = true;
     if (line == "#" || line.starts_with("# ")) continue;  // a comment
-    if (line.starts_with('#'))
-      ok = read_directive(r, line);
-    else
-      ok = read_text_line(r, line);
+    bool ok = line.starts_with('#') ? read_directive(r, line) : read_text_line(r, line);
     if (!ok) return {{}, r.error};
   }
   if (!check_whole(r)) return {{}, r.error};

@@ -105,5 +105,23 @@ TEST(ItemWidth, ColumnsOfEachKindOfByte) {
   }
 }
 
+// The shared fixture holds the lines its README lists.
+TEST(MarkupFixture, LinesAsListed) {
+  FixtureStore f = FixtureStore::from_file("markup.txt");
+  const ManualStore& s = f.store();
+  ASSERT_EQ(s.line_count(), 10);
+  EXPECT_TRUE(s.fragments_on());
+  EXPECT_EQ(s.fetch_line_text(1, true), "A" + kTab8 + "B");
+  EXPECT_EQ(s.line_bytes(2), "x\x06y\x05");
+  EXPECT_EQ(s.fetch_line_text(3, false), "bold italic underline");
+  EXPECT_EQ(s.line_bytes(4), "hidden~marker");
+  EXPECT_EQ(s.fetch_line_text(5, true), " the end");
+  EXPECT_EQ(s.fetch_line_text(6, true), "pound \x9C, not a fragment \xFF");
+  EXPECT_EQ(s.line_bytes(7), "");
+  EXPECT_EQ(s.fetch_line_text(8, true), kTab8 + "X");
+  EXPECT_EQ(s.fetch_line_text(9, true).size(), 75u + 16u);
+  EXPECT_EQ(s.line_bytes(10), "\x06no switch-off code");
+}
+
 }  // namespace
 }  // namespace tsc::viewer
