@@ -1,0 +1,111 @@
+#include "viewer/file_output.h"
+
+#include <string>
+
+#include "shared/dos_name.h"
+#include "viewer/output_file.h"
+#include "viewer/output_question.h"
+#include "viewer/output_scope.h"
+#include "viewer/screen/dialogues.h"
+#include "viewer/screen/keyboard.h"
+#include "viewer/screen/screen_primitives.h"
+#include "viewer/screen/status_lines.h"
+#include "viewer/screen/text_rows.h"
+
+namespace tsc::viewer {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+void show_write_error(ViewerContext& ctx) {
+  show_message(ctx.screen, ctx.platform, ctx.store, ctx.top_line, "File write error");
+}
+
+// Asked before an existing file is emptied; true to go on.
+bool overwrite_allowed(ViewerContext& ctx) {
+  cursor_on(ctx.screen);
+  go_to(ctx.screen, 1, 25);
+  redraw_status_lines(ctx.screen, ctx.store, ctx.top_line);
+  return ask_letter(ctx, " File already exists, Overwrite? (Y/N) Y ", "YN", 'Y') == 'Y';
+}
+
+// One manual line as the file gets it: the left margin, a "<" for every code
+// that switches a style on and a ">" for every one that switches it off, the
+// hidden marker left out, then CR LF.
+std::string file_line(int left_margin, std::string_view text) {
+  std::string out(static_cast<std::size_t>(left_margin), ' ');
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == kHiddenMarker) continue;
+    if (is_markup_code(b)) {
+      out += is_switch_on_code(b) ? '<' : '>';
+    } else {
+      out += c;
+    }
+  }
+  out += kLineEnd;
+  return out;
+}
+
+bool esc_pressed(ViewerContext& ctx) {
+  if (!key_waiting(ctx.screen, ctx.platform)) return false;
+  const Key key = read_key(ctx.screen, ctx.platform);
+  return !key.extended && key.code == kKeyEsc;
+}
+
+}  // namespace
+
+void run_send_to_file(ViewerContext& ctx) {
+  if (!ask_output_scope(ctx)) return;
+  const std::string typed = prompt_line(ctx.screen, ctx.platform, ctx.store, ctx.top_line,
+                                        "Filename to send to: ", ctx.file_name);
+  if (ctx.screen.prompt_cancelled) return;
+  ctx.file_name = typed;
+  // The reader names files as on DOS: an existing file in other letter case
+  // is the file meant.
+  const std::string path = resolve_dos_name(typed);
+  if (output_file_exists(path) && !overwrite_allowed(ctx)) return;
+
+  OutputFile file;
+  // An empty name goes to the file system like any other and cannot be created.
+  if (!file.create(path)) {
+    show_message(ctx.screen, ctx.platform, ctx.store, ctx.top_line, "Cannot create " + typed);
+    return;
+  }
+  write_at(ctx.screen, 1, 25, ctx.screen.prompt_attr,
+           " . . . sending text to " + upper_text(typed) + " ");
+  if (!file.write("\r\n\r\n")) {
+    file.close();
+    show_write_error(ctx);
+    return;
+  }
+  const int left_margin = ctx.store.left_margin();
+  char text[255];
+  for (int line = ctx.line_range.first; line <= ctx.line_range.last; ++line) {
+    const std::size_t length =
+        ctx.store.fetch_line_text(static_cast<std::uint16_t>(line), true, text);
+    const bool written = file.write(file_line(left_margin, std::string_view(text, length)));
+    if (esc_pressed(ctx)) {
+      file.close();
+      delete_output_file(path);
+      redraw_status_lines(ctx.screen, ctx.store, ctx.top_line);
+      redraw_text_area(ctx.screen, ctx.store, ctx.top_line);
+      return;
+    }
+    if (!written) {
+      file.close();
+      show_write_error(ctx);
+      return;
+    }
+  }
+  // What the buffer still holds is written out now, and a full disk may only
+  // show here: a file that did not get all its lines is a failed save.
+  if (!file.close()) {
+    show_write_error(ctx);
+    return;
+  }
+  redraw_status_lines(ctx.screen, ctx.store, ctx.top_line);
+}
+
+}  // namespace tsc::viewer

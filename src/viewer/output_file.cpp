@@ -1,0 +1,68 @@
+#include "viewer/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tsc::viewer {
+
+bool output_file_exists(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool directory = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  ::close(fd);
+  return !directory;
+}
+
+void delete_output_file(const std::string& path) {
+  ::unlink(path.c_str());
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) close();
+}
+
+bool OutputFile::create(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  failed_ = false;
+  buffer_.clear();
+  buffer_.reserve(kOutputBufferSize);
+  return fd_ >= 0;
+}
+
+bool OutputFile::write(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (failed_ || fd_ < 0) return false;
+    if (buffer_.size() == kOutputBufferSize && !flush()) return false;
+    buffer_ += c;
+  }
+  return !failed_ && fd_ >= 0;
+}
+
+bool OutputFile::flush() {
+  std::string_view rest = buffer_;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(fd_, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      break;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  buffer_.clear();
+  return !failed_;
+}
+
+bool OutputFile::close() {
+  if (fd_ < 0) return false;
+  const bool flushed = !failed_ && flush();
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  return flushed && closed;
+}
+
+}  // namespace tsc::viewer

@@ -1,0 +1,21 @@
+#pragma once
+// The one-key questions of printing and file output: the scope, the printer
+// kind and the overwrite question all show their default letter last with the
+// cursor on it, take a few letters in either case, Enter for the default and
+// Esc to cancel.
+
+#include <string_view>
+
+#include "viewer/viewer_context.h"
+
+namespace tsc::viewer {
+
+// Writes the question from column 1 of row 25 in the prompt attribute, with the
+// cursor on its next-to-last column, and reads keys until one of `letters`
+// (upper case), Enter or Esc. Returns the letter, `enter_letter` for Enter, or
+// kKeyEsc. Extended keys are ignored. Afterwards the cursor is hidden, the
+// writing attribute is the normal text one and the status lines are redrawn.
+unsigned char ask_letter(ViewerContext& ctx, std::string_view question, std::string_view letters,
+                         unsigned char enter_letter);
+
+}  // namespace tsc::viewer

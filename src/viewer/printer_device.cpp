@@ -1,0 +1,164 @@
+#include "viewer/printer_device.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace tsc::viewer {
+
+namespace {
+
+constexpr std::uint8_t kReady = kPrinterNotBusy | kPrinterSelected;
+constexpr std::uint8_t kCannotOpen = kPrinterIoError;
+
+int open_for_appending(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+}
+
+bool is_character_device(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool blank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string printer_from_environment() {
+  const char* value = std::getenv("TSC_PRINTER");
+  if (value == nullptr || *value == '\0') return std::string(kDefaultPrinter);
+  return value;
+}
+
+std::uint8_t bios_status_from_port(int port_status) {
+  return static_cast<std::uint8_t>((port_status & 0xF8) ^ (LP_PACK | LP_PERRORP));
+}
+
+PrinterDevice::PrinterDevice(std::string target) : target_(std::move(target)) {}
+
+PrinterDevice::~PrinterDevice() {
+  if (command_ > 0) finish_command();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::uint8_t PrinterDevice::status() {
+  if (is_pipe()) {
+    const std::string_view command = std::string_view(target_).substr(1);
+    return !blank(command) && ::access("/bin/sh", X_OK) == 0 ? kReady : kCannotOpen;
+  }
+  if (is_character_device(target_)) return device_status();
+  const int fd = open_for_appending(target_);
+  if (fd < 0) return kCannotOpen;
+  ::close(fd);
+  return kReady;
+}
+
+std::uint8_t PrinterDevice::device_status() {
+  if (fd_ < 0) {
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) return kCannotOpen;
+    device_ = true;
+  }
+  int port = 0;
+  // A character device that is not a parallel port (a serial line, /dev/null)
+  // has no status to give: being open is all it can say.
+  if (::ioctl(fd_, LPGETSTATUS, &port) != 0) return kReady;
+  return bios_status_from_port(port);
+}
+
+bool PrinterDevice::begin_run() {
+  if (is_pipe()) return start_command();
+  if (device_ && fd_ >= 0) return true;
+  if (is_character_device(target_)) return device_status() != kCannotOpen;
+  fd_ = open_for_appending(target_);
+  return fd_ >= 0;
+}
+
+bool PrinterDevice::send(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  if (write_all(fd_, bytes)) return true;
+  // A device that failed is opened afresh for the next run: it may have been
+  // switched off and on, or plugged in again.
+  if (device_) {
+    ::close(fd_);
+    fd_ = -1;
+    device_ = false;
+  }
+  return false;
+}
+
+bool PrinterDevice::end_run() {
+  if (is_pipe()) return finish_command();
+  if (fd_ < 0) return false;
+  if (device_) return true;
+  const int fd = fd_;
+  fd_ = -1;
+  return ::close(fd) == 0;
+}
+
+bool PrinterDevice::start_command() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  const std::string command = target_.substr(1);
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  pid_t pid = -1;
+  const int spawned =
+      ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[0]);
+  if (spawned != 0) {
+    ::close(ends[1]);
+    return false;
+  }
+  command_ = pid;
+  fd_ = ends[1];
+  // A command that ends before it has read everything must not take the viewer
+  // down with it: the write fails with EPIPE instead.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &saved_sigpipe_);
+  return true;
+}
+
+bool PrinterDevice::finish_command() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (command_ <= 0) return false;
+  int wait_status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(command_, &wait_status, 0);
+  } while (waited < 0 && errno == EINTR);
+  command_ = -1;
+  ::sigaction(SIGPIPE, &saved_sigpipe_, nullptr);
+  return waited > 0 && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+}
+
+}  // namespace tsc::viewer

@@ -1,0 +1,60 @@
+#pragma once
+// LPT1 on Linux. The reader names the printer in the environment variable
+// TSC_PRINTER:
+//   - a parallel-port device (the default /dev/lp0): opened once and kept open
+//     for the whole run of the viewer, its status read with the port's status
+//     request;
+//   - any other path, usually a plain file: opened for appending for each print
+//     run, so that runs follow one another in it like pages out of a printer;
+//   - "|command": each print run is piped to the command, run by /bin/sh -c,
+//     as one job (for example "|lp -o raw" for a raw print queue). The
+//     command's own output is discarded, since the screen is the viewer's.
+// A file or pipe counts as ready when it can be opened.
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "viewer/printer.h"
+
+namespace tsc::viewer {
+
+inline constexpr std::string_view kDefaultPrinter = "/dev/lp0";
+
+// TSC_PRINTER, or the default when it is unset or empty.
+std::string printer_from_environment();
+
+// The BIOS status byte for a parallel port's status register as Linux reports
+// it: the acknowledge and error lines are active low there and high in the BIOS
+// byte; the three low bits carry nothing.
+std::uint8_t bios_status_from_port(int port_status);
+
+class PrinterDevice : public Printer {
+ public:
+  explicit PrinterDevice(std::string target);
+  ~PrinterDevice() override;
+  PrinterDevice(const PrinterDevice&) = delete;
+  PrinterDevice& operator=(const PrinterDevice&) = delete;
+
+  std::uint8_t status() override;
+  bool begin_run() override;
+  bool send(std::string_view bytes) override;
+  bool end_run() override;
+
+ private:
+  bool is_pipe() const { return target_.starts_with('|'); }
+  std::uint8_t device_status();
+  bool start_command();
+  bool finish_command();
+
+  std::string target_;
+  int fd_ = -1;
+  bool device_ = false;  // fd_ is a character device kept open between runs
+  pid_t command_ = -1;
+  struct sigaction saved_sigpipe_ {};
+};
+
+}  // namespace tsc::viewer
