@@ -1,0 +1,37 @@
+#pragma once
+// The lines the sysop types in answer to the questions, read from standard
+// input. On a terminal the terminal's own line editing and echo serve the
+// typing; from a pipe or a file the lines arrive unseen.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace tsc::configure {
+
+class AnswerInput {
+ public:
+  // Lines from the file descriptor; `terminal` says the terminal echoes them.
+  AnswerInput(int fd, bool terminal);
+  static AnswerInput for_standard_input();
+
+  // The next line without its line end (LF, CR or CR LF), at most
+  // kMaxAnswerLength characters of it; the rest of a longer line is dropped.
+  // A last line without a line end still counts. Nothing at the end of the
+  // input. A failed read is the run-time stop with its failure text.
+  std::optional<std::string> read_line();
+
+  // Whether the typed line is already on the screen when read_line returns.
+  bool echoes() const { return terminal_; }
+
+ private:
+  int next_byte();
+  int fd_;
+  bool terminal_;
+  bool after_cr_ = false;  // an LF right after a CR belongs to the same line end
+  char buffer_[4096];
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+};
+
+}  // namespace tsc::configure

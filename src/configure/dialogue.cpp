@@ -1,0 +1,103 @@
+#include "configure/dialogue.h"
+
+#include <string_view>
+
+#include "configure/ask.h"
+#include "configure/banner.h"
+#include "configure/config_file_writer.h"
+#include "shared/dos_file.h"
+
+namespace tsc::configure {
+namespace {
+
+constexpr int kLightMagenta = 13;
+constexpr int kLightGreen = 10;
+
+constexpr std::string_view kAllCreated = "                          All config file created.";
+
+// Shown again after each answer that is neither 1 nor 2.
+void show_local_mode_choices(Console& console) {
+  console.set_colour(kLightGreen);
+  console.write_line("SysOp Local Mode: OFF = Will list local logons as local.");
+  console.write_line("                   ON = Will list local logons as 14400 Baud.");
+  console.write_line("");
+  console.write_line("SysOp Local Mode:");
+  console.write_line("                  [1] Is ON");
+  console.write_line("                  [2] Is OFF");
+  console.write_line("");
+}
+
+std::string ask_local_mode(Console& console, AnswerInput& input) {
+  for (;;) {
+    show_local_mode_choices(console);
+    double choice = ask_number(console, input, "Select (1-2) ");
+    if (choice == 1) return "ON";
+    if (choice == 2) return "OFF";
+  }
+}
+
+// A question of the text kind: its lines above an empty prompt, an empty line below.
+std::string ask_with_lines(Console& console, AnswerInput& input,
+                           std::initializer_list<std::string_view> lines,
+                           SourcePlace where = SourcePlace::here()) {
+  for (std::string_view line : lines) console.write_line(line);
+  std::string answer = ask_text(console, input, "", where);
+  console.write_line("");
+  return answer;
+}
+
+}  // namespace
+
+Answers ask_questions(Console& console, AnswerInput& input) {
+  Answers answers;
+  answers.local_mode = ask_local_mode(console, input);
+  console.write_line(" ");
+  answers.message =
+      ask_with_lines(console, input,
+                     {"", "Enter your BBS name and number or a short message to your users.", "",
+                      "Example: The Lighthouse Keeper BBS (555) 014-2270",
+                      "Example: Welcome to The Lighthouse Keeper BBS.", ""});
+  answers.paths.activity_dir =
+      ask_with_lines(console, input,
+                     {"Enter the complete path to your ACTIVITY.1 file?", "",
+                      "Example: I:\\WILDCAT", "Example: I:\\WC4X", ""});
+  answers.paths.program_dir =
+      ask_with_lines(console, input,
+                     {"Enter the complete path to this program. (BBSTSC2.EXE)", "",
+                      "Example: I:\\WILDCAT\\TSC", "Example: I:\\WC4X", ""});
+  answers.paths.display_file = ask_with_lines(
+      console, input,
+      {"Enter the complete path and file name you want the display file placed.", "",
+       "Example: I:\\WILDCAT\\DISP\\HELLO9.BBS", "Example: I:\\WC4X\\DISP\\HELLO8.BBS", ""});
+  return answers;
+}
+
+int run_dialogue(Console& console, AnswerInput& input) {
+  console.begin();
+  // An old configuration goes first; if it cannot go, creating the new one
+  // below says why.
+  delete_file(kConfigFileName);
+  console.clear();
+  OutputFile config(kConfigFileName);
+  OutputFile batch(kPostCallFileName);
+  paint_banner(console);
+  Answers answers = ask_questions(console, input);
+  console.clear();
+  paint_banner(console);
+  write_config_file(config, answers.local_mode, answers.message);
+  config.close();
+  write_postcall_batch(batch, answers.paths);
+  batch.close();
+  // Only now, with both files complete on the disk, is the sysop told so.
+  console.set_colour(kLightMagenta);
+  console.write_line(kAllCreated);
+  if (console.end()) {
+    // The run's screen is gone with the message on it: say it again on the
+    // sysop's own screen.
+    Console plain(console.fd(), false, false);
+    plain.write_line(kAllCreated);
+  }
+  return 0;
+}
+
+}  // namespace tsc::configure

@@ -1,0 +1,28 @@
+#pragma once
+// The installation dialogue: the banner, the local-mode question, the message
+// line and the three paths, then BBSTSC.CFG and POSTCALL.BAT written from the
+// answers. Both files exist, empty, from before the first question, so a run
+// broken off leaves no half-written file behind.
+
+#include <string>
+
+#include "configure/answer_input.h"
+#include "configure/postcall_batch.h"
+#include "shared/console.h"
+
+namespace tsc::configure {
+
+struct Answers {
+  std::string local_mode;  // "ON" or "OFF"
+  std::string message;     // the line that heads the callers list
+  PostCallPaths paths;
+};
+
+// The questions, asked below the banner.
+Answers ask_questions(Console& console, AnswerInput& input);
+
+// The whole run, from switching the display to restoring it. Returns the exit
+// status; a failure is the run-time stop.
+int run_dialogue(Console& console, AnswerInput& input);
+
+}  // namespace tsc::configure

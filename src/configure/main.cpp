@@ -1,0 +1,5 @@
+#include "configure/run.h"
+
+int main(int argc, char** argv) {
+  return tsc::configure::run(argc, argv);
+}
