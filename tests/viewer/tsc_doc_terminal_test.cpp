@@ -1,0 +1,262 @@
+// tsc-doc in a real terminal: what the reader sees on start, in which colours,
+// and that the terminal is given back as it was, however the viewer ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shared/cp437.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/tmux.h"
+#include "viewer/store/manual_store.h"
+
+namespace tsc::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kStatusLine =
+    " Line:     1  \u2191/\u2193, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ";
+
+std::string tsc_doc() {
+  return bin_path("tsc-doc");
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// What manual line n looks like in a text row: its first 80 columns, as glyphs.
+std::string manual_row(const viewer::ManualStore& store, int n) {
+  std::string text = store.fetch_line_text(static_cast<std::uint16_t>(n), false);
+  text.resize(80, ' ');
+  return cp437_to_utf8(text);
+}
+
+// A session whose shell runs `script` with tsc-doc's environment.
+TmuxSession session(const std::string& script, const TempDir& dir, int width = 80, int height = 25,
+                    std::vector<std::string> env = {}) {
+  env.push_back("LANG=C.UTF-8");
+  env.push_back("TSC_DOC=" + tsc_doc());
+  return TmuxSession(script, dir.path(), width, height, "tmux-256color", env);
+}
+
+// Every cell of a row in one pair of terminal colours.
+void expect_row_colours(const Screen& s, int row, int fg, int bg) {
+  for (int col = 0; col < 80; ++col) {
+    const ScreenCell& c = s.at(col, row);
+    ASSERT_EQ(c.fg, fg) << "row " << row + 1 << " column " << col + 1;
+    ASSERT_EQ(c.bg, bg) << "row " << row + 1 << " column " << col + 1;
+  }
+}
+
+TEST(TscDocTerminal, FirstScreenInTheStoresColourScheme) {
+  TempDir dir;
+  TmuxSession t = session("\"$TSC_DOC\"", dir);
+  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  const Screen s = t.capture();
+  const viewer::ManualStore store = viewer::ManualStore::built_in();
+
+  // Row 1: the title line, black on light grey, the hint at its right end.
+  EXPECT_EQ(s.row_text(0), std::string(64, ' ') + "         <I>nfo ");
+  expect_row_colours(s, 0, 0, 7);
+  // Rows 2..24: the first 23 lines of the manual, yellow on blue (scheme 13).
+  for (int row = 1; row <= 23; ++row) {
+    EXPECT_EQ(s.row_text(row), manual_row(store, row)) << "row " << row + 1;
+    expect_row_colours(s, row, 11, 4);
+  }
+  // Row 25: the status line, with the arrows as arrows.
+  EXPECT_EQ(s.row_text(24), kStatusLine);
+  EXPECT_EQ(s.at(14, 24).ch, "\u2191");
+  EXPECT_EQ(s.at(16, 24).ch, "\u2193");
+  expect_row_colours(s, 24, 0, 7);
+
+  t.send_keys({"q"});
+  ASSERT_TRUE(t.wait_for_exit());
+  EXPECT_EQ(t.exit_status(), 0);
+}
+
+TEST(TscDocTerminal, ColourArgumentChoosesTheScheme) {
+  TempDir dir;
+  TmuxSession t = session("\"$TSC_DOC\" 4", dir);
+  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  const Screen s = t.capture();
+  // Scheme 4: yellow on blue status line, light grey text on black.
+  expect_row_colours(s, 24, 11, 4);
+  expect_row_colours(s, 0, 11, 4);
+  expect_row_colours(s, 1, 7, 0);
+  t.send_keys({"Q"});
+  ASSERT_TRUE(t.wait_for_exit());
+}
+
+TEST(TscDocTerminal, NoColorGivesTheMonochromeScreen) {
+  TempDir dir;
+  TmuxSession t = session("\"$TSC_DOC\"", dir, 80, 25, {"NO_COLOR=1"});
+  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  const Screen s = t.capture();
+  // Scheme 0 without colours: the title and status lines in reverse video,
+  // the text plain.
+  EXPECT_EQ(s.row_text(24), kStatusLine);
+  for (int row : {0, 1, 12, 24}) {
+    for (int col = 0; col < 80; ++col) {
+      const ScreenCell& c = s.at(col, row);
+      ASSERT_EQ(c.fg, -1) << row << "," << col;
+      ASSERT_EQ(c.bg, -1) << row << "," << col;
+      ASSERT_EQ(c.reverse, row == 0 || row == 24) << row << "," << col;
+      ASSERT_FALSE(c.bold) << row << "," << col;
+    }
+  }
+  t.send_keys({"q"});
+  ASSERT_TRUE(t.wait_for_exit());
+}
+
+// The shell stays on after the viewer: tmux drops what a pane showed before it
+// used the alternate screen when the pane's program ends at the same moment.
+const char* kStayOn = "; exec sleep 60";
+
+TEST(TscDocTerminal, InvalidColourMessageStaysOnTheTerminal) {
+  TempDir dir;
+  TmuxSession t =
+      session(std::string("echo BEFORE; \"$TSC_DOC\" 19; echo \"status=$?\"") + kStayOn, dir);
+  ASSERT_TRUE(t.wait_for_text("status="));
+  const std::vector<std::string> rows = t.capture_text();
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[0], "BEFORE");
+  EXPECT_EQ(rows[1], "");
+  EXPECT_EQ(rows[2], "Valid colours 0..18");
+  EXPECT_EQ(rows[3], "status=0");
+}
+
+TEST(TscDocTerminal, OnlyAnOrdinaryQEndsTheViewer) {
+  TempDir dir;
+  TmuxSession t = session(std::string("\"$TSC_DOC\"; echo ended") + kStayOn, dir);
+  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  // Alt+Q is Esc and q from the terminal, an extended key to the viewer; Esc
+  // alone and the other keys are not Q either.
+  t.send_keys({"M-q"});
+  t.send_keys({"Up"});
+  t.send_keys({"F1"});
+  t.send_keys({"x"});
+  t.send_keys({"Escape"});
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(t.wait_for_text(" Line:     1", 1s));
+  EXPECT_FALSE(t.wait_for_text("ended", 500ms));
+  t.send_keys({"q"});
+  EXPECT_TRUE(t.wait_for_text("ended"));
+}
+
+// The shell, its screen and its terminal settings after the viewer ended.
+struct ShellAfter {
+  std::vector<std::string> rows;
+  std::string stty_before;
+  std::string stty_after;
+};
+
+const char* kShellScript =
+    "stty -a > before.txt; echo BEFORE-MARKER; sh -c 'echo $$ > pid.txt; exec \"$TSC_DOC\"'; "
+    "echo \"status=$?\"; stty -a > after.txt; PS1='ready$ ' exec sh -i";
+
+pid_t viewer_pid(const TempDir& dir) {
+  return std::stoi(read_file(dir.path() + "/pid.txt"));
+}
+
+ShellAfter check_shell(TmuxSession& t, const TempDir& dir, const std::string& status) {
+  ShellAfter after;
+  EXPECT_TRUE(t.wait_for_text(status)) << status;
+  EXPECT_TRUE(t.wait_for_text("ready$"));
+  // The prompt answers.
+  t.send_text("echo $((6*7))");
+  t.send_keys({"Enter"});
+  EXPECT_TRUE(t.wait_for_text("42"));
+  after.rows = t.capture_text();
+  after.stty_before = read_file(dir.path() + "/before.txt");
+  after.stty_after = read_file(dir.path() + "/after.txt");
+  return after;
+}
+
+void expect_terminal_as_found(const ShellAfter& after) {
+  ASSERT_FALSE(after.rows.empty());
+  // What the shell had written before the viewer started is back on screen.
+  EXPECT_EQ(after.rows[0], "BEFORE-MARKER");
+  EXPECT_FALSE(after.stty_before.empty());
+  EXPECT_EQ(after.stty_after, after.stty_before);
+  for (const std::string& row : after.rows) EXPECT_EQ(row.find("Line:"), std::string::npos);
+}
+
+TEST(TscDocTerminal, QGivesBackTheShellAsItWas) {
+  TempDir dir;
+  TmuxSession t = session(kShellScript, dir);
+  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  t.send_keys({"q"});
+  expect_terminal_as_found(check_shell(t, dir, "status=0"));
+}
+
+TEST(TscDocTerminal, SignalsGiveBackTheTerminalToo) {
+  struct Case {
+    int sig;
+    const char* status;
+  };
+  for (const Case& c : {Case{SIGTERM, "status=143"}, Case{SIGHUP, "status=129"}}) {
+    SCOPED_TRACE(c.status);
+    TempDir dir;
+    TmuxSession t = session(kShellScript, dir);
+    ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+    ASSERT_EQ(::kill(viewer_pid(dir), c.sig), 0);
+    expect_terminal_as_found(check_shell(t, dir, c.status));
+  }
+}
+
+// Processor time a process has used, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  // The fields after the command name, which is in parentheses.
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+TEST(TscDocTerminal, AnIdleViewerUsesNoProcessor) {
+  TempDir dir;
+  TmuxSession t = session(kShellScript, dir);
+  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  const pid_t pid = viewer_pid(dir);
+  const long before = cpu_ticks(pid);
+  std::this_thread::sleep_for(3s);
+  const long used = cpu_ticks(pid) - before;
+  // A waiting loop would use about 300 ticks in 3 seconds; a blocked read none.
+  EXPECT_LE(used, 3) << "ticks used in 3 s: " << used;
+  RecordProperty("idle_ticks_in_3s", static_cast<int>(used));
+  t.send_keys({"q"});
+  check_shell(t, dir, "status=0");
+}
+
+TEST(TscDocTerminal, SmallTerminalShowsANoticeUntilResized) {
+  TempDir dir;
+  TmuxSession t = session("\"$TSC_DOC\"", dir, 70, 20);
+  ASSERT_TRUE(t.wait_for_text("tsc-doc needs a terminal of at least 80 x 25; this one is 70 x 20"));
+  t.resize(80, 25);
+  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  const Screen s = t.capture();
+  EXPECT_EQ(s.row_text(24), kStatusLine);
+  expect_row_colours(s, 1, 11, 4);
+  t.send_keys({"q"});
+  ASSERT_TRUE(t.wait_for_exit());
+}
+
+}  // namespace
+}  // namespace tsc::test
