@@ -1,0 +1,208 @@
+// The whole run in this process, in a scratch directory, with the console's
+// lines going to a file.
+#include "generator/generator_run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "generator/display_frame.h"
+#include "generator_test_support.h"
+#include "shared/pc_colour.h"
+#include "support/temp_dir.h"
+
+namespace tsc::generator {
+namespace {
+
+using test::dos_text;
+using test::example_log_lines;
+
+const std::string kConfigOff = "OFF\r\n 0 \r\n\r\n";
+
+std::vector<std::string> dos_lines(const std::string& file) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < file.size()) {
+    std::size_t end = file.find("\r\n", from);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "a line without CR LF at the end of the file";
+      break;
+    }
+    lines.push_back(file.substr(from, end - from));
+    from = end + 2;
+  }
+  return lines;
+}
+
+class GeneratorRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(board_.path().c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(old_), 0);
+    free(old_);
+  }
+  // Runs the generator for `today`; what it showed goes to console_.
+  int run(CalendarDate today = {5, 3, 1996}, bool terminal = false) {
+    int fd = open(console_dir_.file("console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0);
+    int status;
+    {
+      Console console(fd, terminal, false);
+      status = run_generator(console, today);
+    }
+    close(fd);
+    console_ = console_dir_.read("console");
+    return status;
+  }
+  std::string frame_only(std::string_view message = "") {
+    DisplayFrame frame = build_display_frame(message);
+    std::vector<std::string> lines = frame.header_block;
+    lines.insert(lines.end(), frame.footer_block.begin(), frame.footer_block.end());
+    return dos_text(lines);
+  }
+
+  tsc::test::TempDir board_;
+  tsc::test::TempDir console_dir_;
+  std::string console_;
+  char* old_ = nullptr;
+};
+
+TEST_F(GeneratorRun, AnEmptyLogGivesTheFrameAlone) {
+  board_.write("ACTIVITY.1", "");
+  board_.write("BBSTSC.CFG", kConfigOff);
+  ASSERT_EQ(run(), 0);
+  std::string file = board_.read("CALLERS.BBS");
+  EXPECT_EQ(file.size(), 932u);
+  EXPECT_EQ(dos_lines(file).size(), 13u);
+  EXPECT_EQ(file, frame_only());
+}
+
+TEST_F(GeneratorRun, ALogOfOtherDaysGivesTheFrameAlone) {
+  board_.write("ACTIVITY.1",
+               dos_text(example_log_lines("03/04/96")) + dos_text(example_log_lines("04/05/96")));
+  board_.write("BBSTSC.CFG", kConfigOff);
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(board_.read("CALLERS.BBS"), frame_only());
+}
+
+TEST_F(GeneratorRun, TwoCallsOfTheDayStandBetweenTheBlocks) {
+  board_.write("ACTIVITY.1", dos_text(example_log_lines()));
+  // Local mode on; only the text before the comma reaches the header line.
+  board_.write("BBSTSC.CFG", "ON\r\n 0 \r\nOpen 24 hours, every day\r\n");
+  ASSERT_EQ(run(), 0);
+  std::vector<std::string> lines = dos_lines(board_.read("CALLERS.BBS"));
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[0], "@CLS@@NOPAUSE@@0E@Open 24 hours");
+  EXPECT_EQ(lines[6], " ");
+  EXPECT_EQ(lines[7], test::kJohnSmithRow);
+  EXPECT_EQ(lines[8], test::kMaryJonesRowFast);
+  EXPECT_EQ(lines[9], " ");
+  EXPECT_EQ(lines[14], "@0E@@PAUSE@@07@");
+}
+
+TEST_F(GeneratorRun, TheRunDateChoosesTheCalls) {
+  board_.write("ACTIVITY.1",
+               dos_text(example_log_lines("03/05/96")) + dos_text(example_log_lines("11/12/95")));
+  board_.write("BBSTSC.CFG", kConfigOff);
+  ASSERT_EQ(run({12, 11, 1995}), 0);
+  std::vector<std::string> lines = dos_lines(board_.read("CALLERS.BBS"));
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[7], test::kJohnSmithRow);
+  EXPECT_EQ(lines[8], test::kMaryJonesRowLocal);
+}
+
+TEST_F(GeneratorRun, FileNamesMatchWithoutRegardToCase) {
+  board_.write("activity.1", dos_text(example_log_lines()));
+  board_.write("Bbstsc.Cfg", kConfigOff);
+  board_.write("callers.bbs", "an old screen");
+  ASSERT_EQ(run(), 0);
+  EXPECT_FALSE(board_.exists("CALLERS.BBS"));
+  EXPECT_EQ(dos_lines(board_.read("callers.bbs")).size(), 15u);
+}
+
+// Rows 1 to 18 of the progress screen with their PC colours; the two banner
+// lines (rows 6 and 8) are checked for their colour and width only.
+struct ShownRow {
+  int colour;
+  std::string text;
+};
+std::vector<ShownRow> expected_progress_rows() {
+  const std::string shade(79, '\xB2');
+  const std::string blank78(78, ' ');
+  return {{13, ""},
+          {13, shade},
+          {14, ""},
+          {14, std::string(20, ' ') + "BBS TALLYSCROLL v2.0 for WILDCAT 4.x BBS" +
+                   std::string(18, ' ')},
+          {14, ""},
+          {5, "(banner)"},
+          {5, blank78},
+          {11, "(banner)"},
+          {11, blank78},
+          {13, shade},
+          {13, ""},
+          {10, std::string(29, ' ') + "Reading Activity log."},
+          {10, ""},
+          {15, std::string(29, ' ') + "MAKING DISPLAY SCREEN"},
+          {15, ""},
+          {15, std::string(33, ' ') + "PLEASE WAIT..."},
+          {15, ""},
+          {15, std::string(35, ' ') + "DONE!  :-)"}};
+}
+
+void expect_row_text(const std::string& shown, const ShownRow& want, std::size_t row) {
+  if (want.text == "(banner)") {
+    EXPECT_EQ(shown.size(), 78u) << "row " << row;
+    EXPECT_NE(shown.find_first_not_of(' '), std::string::npos) << "row " << row;
+  } else {
+    EXPECT_EQ(shown, want.text) << "row " << row;
+  }
+}
+
+TEST_F(GeneratorRun, WithoutATerminalTheProgressRowsGoOutAsLines) {
+  board_.write("ACTIVITY.1", dos_text(example_log_lines()));
+  board_.write("BBSTSC.CFG", kConfigOff);
+  ASSERT_EQ(run(), 0);
+  std::vector<ShownRow> want = expected_progress_rows();
+  std::vector<std::string> shown;
+  std::size_t from = 0;
+  for (std::size_t end; (end = console_.find('\n', from)) != std::string::npos; from = end + 1) {
+    shown.push_back(console_.substr(from, end - from));
+  }
+  EXPECT_EQ(from, console_.size()) << "nothing after the last row";
+  ASSERT_EQ(shown.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) expect_row_text(shown[i], want[i], i + 1);
+}
+
+TEST_F(GeneratorRun, OnATerminalEveryRowHasItsColourAndTheScreenComesBack) {
+  board_.write("ACTIVITY.1", dos_text(example_log_lines()));
+  board_.write("BBSTSC.CFG", kConfigOff);
+  ASSERT_EQ(run({5, 3, 1996}, true), 0);
+  const std::string enter = "\x1b[?1049h\x1b[H\x1b[2J";
+  const std::string clear_and_leave = "\x1b[H\x1b[2J\x1b[0m\x1b[?1049l";
+  ASSERT_EQ(console_.substr(0, enter.size()), enter);
+  ASSERT_GE(console_.size(), enter.size() + clear_and_leave.size());
+  EXPECT_EQ(console_.substr(console_.size() - clear_and_leave.size()), clear_and_leave);
+  std::size_t at = enter.size();
+  std::size_t row = 0;
+  for (const ShownRow& want : expected_progress_rows()) {
+    ++row;
+    const std::string colour = sgr_foreground_on_black(want.colour);
+    ASSERT_EQ(console_.compare(at, colour.size(), colour), 0) << "colour of row " << row;
+    at += colour.size();
+    std::size_t end = console_.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    expect_row_text(console_.substr(at, end - at), want, row);
+    at = end + 1;
+  }
+  EXPECT_EQ(at, console_.size() - clear_and_leave.size());
+}
+
+}  // namespace
+}  // namespace tsc::generator

@@ -1,0 +1,73 @@
+#pragma once
+// Helpers for the generator's tests: logs written as lines, rows collected in
+// memory, and the worked example of a day with two calls.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/call_parser.h"
+#include "generator/caller_row.h"
+#include "generator/line_sink.h"
+#include "generator/log_line_reader.h"
+#include "generator/log_pass.h"
+#include "shared/byte_reader.h"
+
+namespace tsc::generator::test {
+
+// Every line written, in order.
+class CollectedLines final : public LineSink {
+ public:
+  void write_line(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
+// The lines as a log the board writes: each ended with CR LF.
+inline std::string dos_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The caller rows of a whole log, as a run would write them.
+inline std::vector<std::string> rows_of_log(std::string_view log_bytes, std::string_view run_date,
+                                            std::string_view local_mode = "OFF") {
+  ByteReader bytes(log_bytes);
+  LogLineReader log(bytes);
+  CallParser parser(run_date);
+  CollectedLines rows;
+  CallerRowWriter writer(rows, local_mode);
+  list_calls(log, parser, writer);
+  return rows.lines;
+}
+
+inline const std::string kSeparator(52, '-');
+
+// A day of two calls; the run date is 03/05/96.
+inline std::vector<std::string> example_log_lines(std::string_view date = "03/05/96") {
+  const std::string d(date);
+  return {
+      kSeparator,
+      "14:05 JOHN SMITH [12] - Anytown, OK at 14400 bps " + d,
+      "14:09 JOHN SMITH message left to ALL",
+      "14:20 File GAMES.ZIP downloaded",
+      "14:31 Paged sysop",
+      "14:31 DROPPING CARRIER",
+      kSeparator,
+      "14:40 Mary Jones [3] - Springfield on locally " + d,
+      "14:40 New user added",
+      "14:52 Comment to sysop",
+  };
+}
+
+inline const std::string kJohnSmithRow =
+    "@09@14:05@0E@ JOHN SMITH                @0A@ANYTOWN, OK              "
+    "@0D@@0D@14400 @0F@26  @0F@ 1   1@0E@  X";
+inline const std::string kMaryJonesRowLocal =
+    "@09@14:40@0E@@0A@N@8B@MARY JONES                @0A@SPRINGFIELD              "
+    "@0D@@0D@local @0F@12  @0F@ 0   0@0E@C N";
+inline const std::string kMaryJonesRowFast =
+    "@09@14:40@0E@@0A@N@8B@MARY JONES                @0A@SPRINGFIELD              "
+    "@0D@@0D@14400 @0F@12  @0F@ 0   0@0E@C N";
+
+}  // namespace tsc::generator::test
