@@ -1,0 +1,163 @@
+// The web page opened in a real browser: headless Chromium draws it, and the
+// pixels of known cells of a CALLERS.BBS must be the board's colours.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "show/callers_file.h"
+#include "show/html_page.h"
+#include "show/png_pixels.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace tsc::show {
+namespace {
+
+using tsc::test::RunResult;
+using tsc::test::TempDir;
+
+// The browser: $CHROMIUM, else chromium on PATH; empty when there is none.
+std::string find_chromium() {
+  const char* setting = std::getenv("CHROMIUM");
+  if (setting != nullptr && *setting != '\0') return access(setting, X_OK) == 0 ? setting : "";
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t colon = dirs.find(':', start);
+    if (colon == std::string::npos) colon = dirs.size();
+    std::string candidate = dirs.substr(start, colon - start) + "/chromium";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = colon + 1;
+  }
+  return "";
+}
+
+// Headless Chromium with a profile of its own in `dir`, kept off the network.
+RunResult run_chromium(const std::string& chromium, const TempDir& dir,
+                       const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {"--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--hide-scrollbars",
+                                   "--force-device-scale-factor=1",
+                                   "--user-data-dir=" + dir.file("profile")};
+  // Chromium will not start as root with its sandbox; users are not root.
+  if (geteuid() == 0) args.push_back("--no-sandbox");
+  args.insert(args.end(), extra.begin(), extra.end());
+  tsc::test::RunOptions options;
+  options.cwd = dir.path();
+  options.timeout_seconds = 90;
+  return tsc::test::run_program(chromium, args, options);
+}
+
+// The page for `file` written by tsc-show into dir/page.html.
+void write_page(const TempDir& dir, const std::string& file) {
+  dir.write("CALLERS.BBS", file);
+  RunResult shown = tsc::test::run_program(
+      tsc::test::bin_path("tsc-show"), {"--date", "11/02/26", "--html", "page.html", "CALLERS.BBS"},
+      {dir.path(), "", {}, 30});
+  ASSERT_EQ(shown.exit_code, 0) << shown.err;
+}
+
+struct CellBox {
+  int x, y;  // top left pixel
+};
+
+CellBox cell_box(int column, int row) {
+  return {kPageMarginPx + column * kCellWidthPx, kPageMarginPx + row * kCellHeightPx};
+}
+
+// How close the cell comes to a colour: the largest channel difference of
+// its nearest pixel (0 when some pixel has exactly that colour).
+int nearest(const test::Picture& picture, int column, int row, std::uint32_t rgb) {
+  CellBox box = cell_box(column, row);
+  int best = 255;
+  for (int y = box.y; y < box.y + kCellHeightPx; ++y) {
+    for (int x = box.x; x < box.x + kCellWidthPx; ++x) {
+      std::uint32_t p = picture.at(x, y);
+      int worst = 0;
+      for (int shift : {16, 8, 0}) {
+        int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF);
+        worst = std::max(worst, std::abs(d));
+      }
+      best = std::min(best, worst);
+    }
+  }
+  return best;
+}
+
+std::uint32_t centre(const test::Picture& picture, int column, int row) {
+  CellBox box = cell_box(column, row);
+  return picture.at(box.x + kCellWidthPx / 2, box.y + kCellHeightPx / 2);
+}
+
+constexpr std::uint32_t kBlue = 0x0000AA;
+constexpr std::uint32_t kLightGrey = 0xAAAAAA;
+constexpr std::uint32_t kLightGreen = 0x55FF55;
+constexpr std::uint32_t kLightMagenta = 0xFF55FF;
+constexpr std::uint32_t kYellow = 0xFFFF55;
+
+TEST(Browser, ACallersPageShowsTheBoardsColoursInTheirCells) {
+  std::string chromium = find_chromium();
+  ASSERT_FALSE(chromium.empty())
+      << "Chromium not found (set CHROMIUM or install Debian's chromium package; .ci/run does)";
+  TempDir dir;
+  write_page(dir, test::callers_file(test::example_caller_rows(), "Hi"));
+  RunResult shot = run_chromium(chromium, dir,
+                                {"--window-size=816,340", "--screenshot=" + dir.file("shot.png"),
+                                 "file://" + dir.file("page.html")});
+  ASSERT_EQ(shot.exit_code, 0) << shot.err;
+  std::string error;
+  test::Picture picture = test::read_png(dir.file("shot.png"), error);
+  ASSERT_EQ(error, "");
+  ASSERT_GE(picture.width, 816);
+  ASSERT_GE(picture.height, 316);
+
+  // The box: blue behind the title row, its top edge a light grey line.
+  EXPECT_EQ(centre(picture, 12, 2), kBlue);
+  EXPECT_LE(nearest(picture, 40, 1, kLightGrey), 8);
+  EXPECT_EQ(nearest(picture, 40, 1, kBlue), 0);
+  EXPECT_LE(nearest(picture, 2, 2, kLightGreen), 8);  // the date
+
+  // John Smith's row: the name in yellow, the place in light green, the speed in
+  // light magenta, all on black.
+  EXPECT_LE(nearest(picture, 6, 7, kYellow), 8);
+  EXPECT_GT(nearest(picture, 6, 7, kLightGreen), 60);
+  EXPECT_LE(nearest(picture, 32, 7, kLightGreen), 8);
+  EXPECT_GT(nearest(picture, 32, 7, kYellow), 60);
+  EXPECT_LE(nearest(picture, 57, 7, kLightMagenta), 8);
+  EXPECT_EQ(centre(picture, 30, 7), 0x000000u);
+
+  // The grid is 80 columns: black up to its right edge, the page beyond it.
+  EXPECT_EQ(centre(picture, 79, 7), 0x000000u);
+  EXPECT_EQ(picture.at(kPageMarginPx + 80 * kCellWidthPx + 2, cell_box(0, 7).y + 10), 0x202020u);
+}
+
+TEST(Browser, MarkupInTheFileStaysText) {
+  std::string chromium = find_chromium();
+  ASSERT_FALSE(chromium.empty())
+      << "Chromium not found (set CHROMIUM or install Debian's chromium package; .ci/run does)";
+  TempDir dir;
+  write_page(dir, "<script>document.title='x'</script> & <b>bold</b>\r\n");
+  RunResult dom = run_chromium(chromium, dir, {"--dump-dom", "file://" + dir.file("page.html")});
+  ASSERT_EQ(dom.exit_code, 0) << dom.err;
+  // The browser's own reading of the page: no element came from the file, and
+  // its text is there cell by cell.
+  ASSERT_NE(dom.out.find("<title>CALLERS.BBS</title>"), std::string::npos) << dom.out;
+  EXPECT_EQ(dom.out.find("<script"), std::string::npos);
+  EXPECT_EQ(dom.out.find("<b>"), std::string::npos);
+  EXPECT_NE(dom.out.find("<span class=\"a07\">&lt;</span><span class=\"a07\">s</span>"),
+            std::string::npos);
+  EXPECT_NE(dom.out.find("<span class=\"a07\">&amp;</span>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tsc::show

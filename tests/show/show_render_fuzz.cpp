@@ -1,0 +1,28 @@
+// Any bytes as a display file: the screen is built and every writer runs on
+// it without a crash, and the screen keeps its shape.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "show/ansi_art.h"
+#include "show/html_page.h"
+#include "show/render_display.h"
+#include "show/terminal_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  tsc::show::ScreenModel screen = tsc::show::render_display(bytes, "11/02/26");
+  for (const tsc::show::Row& row : screen.rows) {
+    if (row.cells.size() > tsc::show::kScreenColumns) __builtin_trap();
+  }
+  for (const tsc::show::Pause& pause : screen.pauses) {
+    if (pause.row > screen.rows.size() || pause.column > tsc::show::kScreenColumns) {
+      __builtin_trap();
+    }
+  }
+  tsc::show::terminal_pieces(screen, true);
+  tsc::show::terminal_pieces(screen, false);
+  tsc::show::ansi_art(screen);
+  tsc::show::html_page(screen, bytes.substr(0, 16));
+  return 0;
+}
