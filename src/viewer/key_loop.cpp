@@ -1,0 +1,232 @@
+#include "viewer/key_loop.h"
+
+#include "viewer/file_output.h"
+#include "viewer/menu.h"
+#include "viewer/pager_view.h"
+#include "viewer/print_run.h"
+#include "viewer/screen/colour_schemes.h"
+#include "viewer/screen/dialogues.h"
+#include "viewer/screen/display_setup.h"
+#include "viewer/screen/keyboard.h"
+#include "viewer/screen/screen_primitives.h"
+#include "viewer/screen/status_lines.h"
+#include "viewer/screen/text_rows.h"
+#include "viewer/search.h"
+
+namespace tsc::viewer {
+
+namespace {
+
+// Ctrl+PgDn's scan code 0x76 is a lower-case letter's value, so the pager's
+// upper-casing turns it into 0x56.
+constexpr std::uint8_t kCtrlPgDnUpperCased = 0x56;
+constexpr std::uint8_t kQuitAttr = 0x07;
+
+enum class Outcome { go_on, quit };
+
+int line_count(const ViewerContext& v) {
+  return v.store.line_count();
+}
+
+void line_up(ViewerContext& v) {
+  if (v.top_line <= 1) return;
+  scroll_text_area(v.screen, ScrollDirection::down);
+  --v.top_line;
+  paint_text_row(v.screen, v.store, v.top_line, kFirstTextRow);
+}
+
+void page_down(ViewerContext& v) {
+  if (v.top_line + kPageStep >= line_count(v)) return;
+  v.top_line = static_cast<std::uint16_t>(v.top_line + kPageStep);
+  redraw_view(v);
+}
+
+void page_up(ViewerContext& v) {
+  if (v.top_line <= 1) return;
+  v.top_line = v.top_line <= kPageStep ? 1 : static_cast<std::uint16_t>(v.top_line - kPageStep);
+  redraw_view(v);
+}
+
+void go_home(ViewerContext& v) {
+  v.top_line = 1;
+  redraw_view(v);
+}
+
+// The last 23 lines, when there are more than fit.
+void go_end(ViewerContext& v) {
+  if (line_count(v) <= kScreenLines) return;
+  v.top_line = static_cast<std::uint16_t>(line_count(v) - kPageStep);
+  redraw_view(v);
+}
+
+void shift_view(ViewerContext& v, int columns) {
+  v.screen.h_offset = static_cast<std::uint8_t>(v.screen.h_offset + columns);
+  redraw_view(v);
+}
+
+void shift_one_left(ViewerContext& v) {
+  if (v.screen.h_offset > 0) shift_view(v, -1);
+}
+
+void shift_one_right(ViewerContext& v) {
+  if (v.screen.h_offset <= kLastShiftable) shift_view(v, 1);
+}
+
+void shift_tab_left(ViewerContext& v) {
+  if (v.screen.h_offset > 7) shift_view(v, -8);
+}
+
+void shift_tab_right(ViewerContext& v) {
+  if (v.screen.h_offset <= kLastShiftable) shift_view(v, 8);
+}
+
+// Steps the store's own scheme, whichever scheme the command line chose.
+void next_colour_scheme(ViewerContext& v) {
+  if (!v.screen.colour()) return;
+  const int scheme = v.store.colour_scheme();
+  v.store.set_colour_scheme(scheme >= kLastScheme ? 0 : scheme + 1);
+  apply_colour_scheme(v.screen, v.store.colour_scheme());
+  derive_prompt_attribute(v.screen, v.store);
+  redraw_pager_screen(v);
+}
+
+void find(ViewerContext& v) {
+  v.search.repeat = false;
+  run_search(v);
+}
+
+void repeat_find(ViewerContext& v) {
+  if (v.search.text.empty()) return;
+  v.search.repeat = true;
+  run_search(v);
+  v.search.repeat = false;
+}
+
+void print(ViewerContext& v) {
+  const int permission = v.store.output_permission();
+  if (permission == 1 || permission == 3) run_print(v);
+}
+
+void send_to_file(ViewerContext& v) {
+  const int permission = v.store.output_permission();
+  if (permission == 2 || permission == 3) run_send_to_file(v);
+}
+
+void menu(ViewerContext& v) {
+  if (v.store.menu_count() > 1) open_section_menu(v);
+}
+
+// "Quit? (Y/N)" with the cursor on the Y; Enter or Y quits, Esc or N goes
+// back to the manual.
+Outcome quit_question(ViewerContext& v) {
+  ScreenState& s = v.screen;
+  go_to(s, 1, CellGrid::kRows);
+  s.current_attr = kQuitAttr;
+  write_at_cursor(s, "  Quit? (Y/N) Y  ");
+  go_to(s, where(s).col - 3, CellGrid::kRows);
+  cursor_on(s);
+  for (;;) {
+    const Key key = read_key(s, v.platform);
+    if (key.extended) continue;
+    const unsigned char answer = upper_char(key.code);
+    if (answer == kKeyEnter || answer == 'Y') return Outcome::quit;
+    if (answer == kKeyEsc || answer == 'N') break;
+  }
+  cursor_off(s);
+  redraw_status_lines(s, v.store, v.top_line);
+  return Outcome::go_on;
+}
+
+void act_on_extended(ViewerContext& v, std::uint8_t code) {
+  switch (code) {
+    case kScanUp:
+      return line_up(v);
+    case kScanDown:
+      return line_down(v);
+    case kScanPgDn:
+      return page_down(v);
+    case kScanPgUp:
+      return page_up(v);
+    case kScanHome:
+    case kScanCtrlPgUp:
+      return go_home(v);
+    case kScanEnd:
+    case kCtrlPgDnUpperCased:
+      return go_end(v);
+    case kScanLeft:
+      return shift_one_left(v);
+    case kScanRight:
+      return shift_one_right(v);
+    case kScanShiftTab:
+      return shift_tab_left(v);
+    case kScanAltC:
+      return next_colour_scheme(v);
+  }
+}
+
+Outcome act_on_ordinary(ViewerContext& v, std::uint8_t code) {
+  switch (code) {
+    case ' ':
+      line_down(v);
+      break;
+    case kKeyTab:
+      shift_tab_right(v);
+      break;
+    case 'I':
+      show_info_box(v.screen, v.platform, v.store);
+      break;
+    case 'F':
+      find(v);
+      break;
+    case 'R':
+      repeat_find(v);
+      break;
+    case 'P':
+      print(v);
+      break;
+    case 'T':
+      send_to_file(v);
+      break;
+    case 'M':
+      menu(v);
+      break;
+    case kKeyEsc:
+      return quit_question(v);
+    case 'Q':
+      return Outcome::quit;
+  }
+  return Outcome::go_on;
+}
+
+}  // namespace
+
+void line_down(ViewerContext& v) {
+  if (v.top_line + kPageStep >= line_count(v)) return;
+  scroll_text_area(v.screen, ScrollDirection::up);
+  ++v.top_line;
+  paint_text_row(v.screen, v.store, v.top_line + kPageStep, kLastTextRow);
+}
+
+void show_first_screen(ViewerContext& v) {
+  if (v.store.menu_count() < 2) {
+    redraw_pager_screen(v);
+    return;
+  }
+  open_section_menu(v);
+}
+
+void run_pager_keys(ViewerContext& v) {
+  for (;;) {
+    const Key key = read_key(v.screen, v.platform);
+    // Extended codes are upper-cased too, so Alt+F1 (0x68) acts as Up.
+    const std::uint8_t code = upper_char(key.code);
+    if (key.extended) {
+      act_on_extended(v, code);
+    } else if (act_on_ordinary(v, code) == Outcome::quit) {
+      return;
+    }
+    update_position_display(v.screen, v.store, v.top_line);
+  }
+}
+
+}  // namespace tsc::viewer

@@ -1,0 +1,32 @@
+#pragma once
+// The pager's keys: paging and scrolling through the manual, shifting it
+// sideways, the colour key, and the keys that hand over to the information
+// box, the section menu, the search, printing and file output.
+
+#include <cstdint>
+
+#include "viewer/viewer_context.h"
+
+namespace tsc::viewer {
+
+// Lines a page key moves: one line of the old screen stays in view.
+inline constexpr int kPageStep = 22;
+// The text area's rows.
+inline constexpr int kScreenLines = 23;
+// The most the view shifts sideways is 193 columns (TAB from 185); the arrow
+// stops at 186.
+inline constexpr int kLastShiftable = 185;
+
+// One line further down, while the last line is still below the screen.
+void line_down(ViewerContext& v);
+
+// The first screen after start-up: the section menu when the manual names two
+// or more sections, else the pager screen at line 1.
+void show_first_screen(ViewerContext& v);
+
+// Reads and acts on the reader's keys until Q, or a yes to the quit question
+// that Esc asks. The position on the status line is brought up to date after
+// every other key.
+void run_pager_keys(ViewerContext& v);
+
+}  // namespace tsc::viewer

@@ -1,0 +1,180 @@
+#include "viewer/menu.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "viewer/menu_layout.h"
+#include "viewer/menu_match.h"
+#include "viewer/pager_view.h"
+#include "viewer/screen/keyboard.h"
+#include "viewer/screen/screen_primitives.h"
+
+namespace tsc::viewer {
+
+namespace {
+
+constexpr int kMaxTyped = 20;
+constexpr int kHintCol = 18;
+constexpr int kHintRow = 24;
+constexpr std::string_view kHint = "Use arrow keys or type letters: ";
+constexpr std::uint8_t kYellow = 0x0E;
+
+bool is_name_character(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
+}
+
+// Three columns side by side leave room for 22 characters a name; longer
+// names are cut for good, so the status line shows them cut too.
+void cut_names_for_three_columns(ManualStore& store) {
+  if (store.name_width() <= kThreeColumnNameWidth) return;
+  for (int k = 1; k <= store.menu_count(); ++k) {
+    store.set_section_name(k, store.section_name(k).substr(0, kThreeColumnNameWidth));
+  }
+  store.set_name_width(kThreeColumnNameWidth);
+}
+
+// One opening of the menu: the layout, the selection and the typed letters.
+struct OpenMenu {
+  ViewerContext& v;
+  MenuColours colours;
+  MenuLayout layout;
+  int selection = 1;
+  std::string typed;
+
+  ScreenState& s() { return v.screen; }
+
+  void draw_entry(int k, std::uint8_t attr) {
+    std::string name(v.store.section_name(k));
+    name.resize(static_cast<std::size_t>(layout.width), ' ');
+    const MenuCell cell = entry_cell(layout, k);
+    write_at(s(), cell.col, cell.row, attr, name);
+  }
+
+  void draw() {
+    draw_frame(s(), 1, 1, CellGrid::kCols, CellGrid::kRows, colours.menu, kFrameSingle);
+    const std::uint8_t heading_attr = static_cast<std::uint8_t>((colours.menu & 0xF0) | kYellow);
+    for (int k = 1; k <= v.store.heading_count(); ++k) {
+      write_centred(s(), 1, CellGrid::kCols, k, heading_attr, v.store.menu_heading(k));
+    }
+    for (int k = 1; k <= layout.count; ++k) draw_entry(k, colours.menu);
+    cursor_on(s());
+    draw_entry(selection, colours.selection);
+    s().current_attr = colours.menu;
+    go_to(s(), kHintCol, kHintRow);
+    write_at_cursor(s(), kHint);
+  }
+
+  void handle_extended(std::uint8_t code) {
+    const int n = layout.count;
+    switch (code) {
+      case kScanUp:
+        selection = selection > 1 ? selection - 1 : n;
+        return;
+      case kScanDown:
+        selection = selection < n ? selection + 1 : 1;
+        return;
+      case kScanHome:
+        selection = 1;
+        return;
+      case kScanEnd:
+        selection = n;
+        return;
+      case kScanLeft:
+        selection = entry_left_of(layout, selection);
+        return;
+      case kScanRight:
+        selection = entry_right_of(layout, selection);
+        return;
+    }
+  }
+
+  void type(unsigned char c) {
+    if (static_cast<int>(typed.size()) >= kMaxTyped) return;
+    const char ch = static_cast<char>(c);
+    write_at_cursor(s(), std::string_view(&ch, 1));
+    typed += ch;
+    const int best = best_matching_entry(v.store, typed);
+    if (best != 0) selection = best;
+  }
+
+  void rub_out() {
+    if (typed.empty()) return;
+    typed.pop_back();
+    const CursorPosition at = where(s());
+    go_to(s(), at.col - 1, at.row);
+    write_at_cursor(s(), " ");
+    go_to(s(), at.col - 1, at.row);
+  }
+
+  void handle_ordinary(unsigned char code) {
+    if (is_name_character(code)) {
+      type(code);
+      return;
+    }
+    if (code == kKeyBackspace) rub_out();
+  }
+
+  // Returns false for Esc.
+  bool run() {
+    for (;;) {
+      const Key key = read_key(s(), v.platform);
+      draw_entry(selection, colours.menu);
+      if (key.extended) {
+        handle_extended(key.code);
+      } else if (key.code == kKeyEnter || key.code == kKeyEsc) {
+        draw_entry(selection, colours.selection);
+        return key.code == kKeyEnter;
+      } else {
+        handle_ordinary(key.code);
+      }
+      draw_entry(selection, colours.selection);
+    }
+  }
+};
+
+}  // namespace
+
+MenuColours choose_menu_colours(ScreenState& s, ManualStore& store) {
+  if (!s.colour()) return {0x0F, 0x70};
+  if (store.menu_colour() < 1 || store.menu_colour() > 3) store.set_menu_colour(1);
+  switch (store.menu_colour()) {
+    case 2:
+      return {0x07, 0x30};
+    case 3:
+      return {0x4F, 0x70};
+  }
+  return {0x1F, 0x30};
+}
+
+bool run_menu(ViewerContext& v, const MenuColours& colours) {
+  const int n = v.store.menu_count();
+  if (uses_three_columns(n)) cut_names_for_three_columns(v.store);
+  OpenMenu menu{.v = v,
+                .colours = colours,
+                .layout = menu_layout(n, v.store.name_width()),
+                .selection = 1,
+                .typed = {}};
+  if (v.menu_selection >= 1 && v.menu_selection <= n) menu.selection = v.menu_selection;
+  menu.draw();
+  const bool chosen = menu.run();
+  v.menu_selection = static_cast<std::uint8_t>(menu.selection);
+  v.screen.prompt_cancelled = !chosen;
+  cursor_off(v.screen);
+  return chosen;
+}
+
+void open_section_menu(ViewerContext& v) {
+  // Nothing to switch for blinking here: on a terminal bit 7 of an attribute
+  // is always a bright background.
+  const MenuColours colours = choose_menu_colours(v.screen, v.store);
+  fill_rect(v.screen, 1, 1, CellGrid::kCols, CellGrid::kRows, colours.menu, ' ');
+  if (run_menu(v, colours)) {
+    // A damaged section table may hold a start of 0; the view never goes
+    // above line 1.
+    v.top_line = std::max<std::uint16_t>(1, v.store.section_start(v.menu_selection));
+  }
+  redraw_pager_screen(v);
+}
+
+}  // namespace tsc::viewer

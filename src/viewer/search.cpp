@@ -1,0 +1,198 @@
+#include "viewer/search.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "viewer/pager_view.h"
+#include "viewer/screen/dialogues.h"
+#include "viewer/screen/keyboard.h"
+#include "viewer/screen/screen_primitives.h"
+#include "viewer/screen/status_lines.h"
+#include "viewer/search_pattern.h"
+#include "viewer/store/line_text.h"
+
+namespace tsc::viewer {
+
+namespace {
+
+constexpr int kRow = 25;
+// The keyboard and the progress figure are looked at only every 80 lines, so
+// that the screen writes do not slow the scan of a long manual.
+constexpr int kProgressEvery = 80;
+constexpr int kPercentCol = 13;
+constexpr int kUnsuccessfulPauseMs = 1500;
+constexpr std::uint8_t kUnsuccessfulAttr = 0x0E;
+// The hit goes on the eleventh text row, with ten lines of context above.
+constexpr int kLinesAboveHit = 10;
+
+enum class ScanEnd { hit, none, cancelled };
+
+struct ScanResult {
+  ScanEnd end = ScanEnd::none;
+  int line = 0;
+  std::size_t position = 0;
+};
+
+// "Text to find: " with the last text as default. false when the reader left
+// with Esc; the search text is kept as it was then.
+bool ask_search_text(ViewerContext& v) {
+  const std::string text =
+      prompt_line(v.screen, v.platform, v.store, v.top_line, "Text to find: ", v.search.text);
+  if (v.screen.prompt_cancelled) return false;
+  v.search.text = text;
+  v.search.pattern = upper_text(text);
+  return true;
+}
+
+// Global or local, the last mode as default. false for Esc.
+bool ask_search_mode(ViewerContext& v) {
+  ScreenState& s = v.screen;
+  s.current_attr = s.prompt_attr;
+  go_to(s, 1, kRow);
+  write_at_cursor(s, " <G>lobal or <L>ocal search? ");
+  write_at_cursor(s, v.search.global ? "G " : "L ");
+  go_to(s, where(s).col - 2, kRow);
+  cursor_on(s);
+  bool chosen = true;
+  for (;;) {
+    const Key key = read_key(s, v.platform);
+    if (key.extended) continue;
+    const unsigned char answer = upper_char(key.code);
+    if (answer == 'G') v.search.global = true;
+    if (answer == 'L') v.search.global = false;
+    if (answer == kKeyEsc) chosen = false;
+    if (answer == 'G' || answer == 'L' || answer == kKeyEnter || answer == kKeyEsc) break;
+  }
+  cursor_off(s);
+  s.current_attr = s.normal_attr;
+  redraw_status_lines(s, v.store, v.top_line);
+  return chosen;
+}
+
+void set_range_from_mode(ViewerContext& v) {
+  v.line_range =
+      v.search.global ? LineRange{1, v.store.line_count()} : v.store.section_range(v.top_line);
+  v.line_range_set = true;
+}
+
+// The range a repeat search works in: the one the last search or output set.
+LineRange current_range(const ViewerContext& v) {
+  if (v.line_range_set) return v.line_range;
+  return {1, v.store.line_count()};
+}
+
+int first_line_to_scan(const ViewerContext& v, bool repeat, LineRange range) {
+  if (repeat && v.search.continuation_set) return v.search.continuation_line;
+  return range.first;
+}
+
+void show_percentage(ScreenState& s, int line, LineRange range) {
+  char figure[16];
+  std::snprintf(figure, sizeof figure, "%3d%%", search_percentage(line, range));
+  write_at(s, kPercentCol, kRow, s.prompt_attr, figure);
+}
+
+// An ordinary Esc waiting at the keyboard stops the scan; any other waiting
+// key is dropped.
+bool reader_cancelled(ViewerContext& v) {
+  if (!key_waiting(v.screen, v.platform)) return false;
+  const Key key = read_key(v.screen, v.platform);
+  return !key.extended && key.code == kKeyEsc;
+}
+
+ScanResult scan(ViewerContext& v, const PatternFinder& finder, int from, LineRange range,
+                bool repeat) {
+  char text[kMaxLineText];
+  for (int line = from; line <= range.last; ++line) {
+    const bool first_of_repeat = repeat && line == from;
+    if (line % kProgressEvery == 0 && !first_of_repeat) {
+      if (reader_cancelled(v)) return {ScanEnd::cancelled};
+      show_percentage(v.screen, line, range);
+    }
+    const std::size_t length =
+        v.store.fetch_line_text(static_cast<std::uint16_t>(line), false, text);
+    upper_in_place(text, length);
+    const std::size_t position = finder.find(std::string_view(text, length));
+    if (position != 0) return {ScanEnd::hit, line, position};
+  }
+  return {ScanEnd::none};
+}
+
+void mark_match(ViewerContext& v, int row, std::size_t position) {
+  ScreenState& s = v.screen;
+  const int first = v.store.left_margin() + static_cast<int>(position) - s.h_offset;
+  const int length = static_cast<int>(v.search.text.size());
+  for (int col = first; col < first + length; ++col) {
+    if (col < 1 || col > CellGrid::kCols) continue;
+    const char shown = static_cast<char>(char_at(s, col, row));
+    write_at(s, col, row, s.highlight_attr, std::string_view(&shown, 1));
+  }
+}
+
+void place_hit(ViewerContext& v, int line, std::size_t position) {
+  v.search.continuation_line = static_cast<std::uint16_t>(line + 1);
+  v.search.continuation_set = true;
+  // Not held back at the end of the manual: a hit near the end may leave blank
+  // rows under the last line.
+  v.top_line = static_cast<std::uint16_t>(line > kLinesAboveHit ? line - kLinesAboveHit : 1);
+  redraw_view(v);
+  mark_match(v, line - v.top_line + 2, position);
+}
+
+std::string_view unsuccessful_message(bool repeat, bool global) {
+  if (repeat) {
+    return global ? "- Repeat (global) search unsuccessful -"
+                  : "- Repeat (local) search unsuccessful -";
+  }
+  return global ? "- Global search unsuccessful -" : "- Local search unsuccessful -";
+}
+
+void report_unsuccessful(ViewerContext& v, bool repeat) {
+  ScreenState& s = v.screen;
+  clear_status_row(s);
+  write_centred(s, 1, CellGrid::kCols, kRow, kUnsuccessfulAttr,
+                unsuccessful_message(repeat, v.search.global));
+  v.platform.pause_ms(s.grid, kUnsuccessfulPauseMs);
+}
+
+}  // namespace
+
+int search_percentage(int line, LineRange range) {
+  const int done = line - range.first;
+  const int size = range.last - range.first + 1;
+  if (done <= 0 || size <= 0) return 0;
+  return (200 * done + size) / (2 * size);
+}
+
+void run_search(ViewerContext& v) {
+  const bool repeat = v.search.repeat;
+  if (!repeat) {
+    if (!ask_search_text(v)) return;
+    const bool mode_chosen = ask_search_mode(v);
+    // The range follows the mode also after Esc, as output operations expect
+    // the last search's range.
+    set_range_from_mode(v);
+    if (!mode_chosen) return;
+  }
+  ScreenState& s = v.screen;
+  write_at(s, 1, kRow, s.prompt_attr, " Searching (    ) ");
+  const LineRange range = current_range(v);
+  const PatternFinder finder(v.search.pattern);
+  const ScanResult result = scan(v, finder, first_line_to_scan(v, repeat, range), range, repeat);
+  switch (result.end) {
+    case ScanEnd::cancelled:
+      redraw_status_lines(s, v.store, v.top_line);
+      redraw_view(v);
+      return;
+    case ScanEnd::hit:
+      place_hit(v, result.line, result.position);
+      break;
+    case ScanEnd::none:
+      report_unsuccessful(v, repeat);
+      break;
+  }
+  redraw_status_lines(s, v.store, v.top_line);
+}
+
+}  // namespace tsc::viewer
