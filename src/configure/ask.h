@@ -12,12 +12,14 @@
 
 namespace tsc::configure {
 
-// A text value; the end of the input is the run-time stop "Input past end of file".
-// The stop names the question's own place in the dialogue.
+// The end of the input is the run-time stop "Input past end of file", at the
+// address of the question's own place in the dialogue.
+
+// A text value.
 std::string ask_text(Console& console, AnswerInput& input, std::string_view prompt,
                      SourcePlace where = SourcePlace::here());
 
-// A number value; the end of the input is the run-time stop "Input past end of file".
+// A number value.
 double ask_number(Console& console, AnswerInput& input, std::string_view prompt,
                   SourcePlace where = SourcePlace::here());
 

@@ -6,7 +6,7 @@
 namespace tsc::configure {
 namespace {
 
-constexpr int kLightMagenta = 13;
+constexpr int kLightMagenta = kBannerEndColour;
 constexpr int kYellow = 14;
 constexpr int kMagenta = 5;
 constexpr int kLightCyan = 11;

@@ -7,7 +7,10 @@
 
 namespace tsc::configure {
 
-// Paints the banner at the cursor; the colour left set is light magenta.
+// Light magenta: the banner's last colour, which the closing message keeps.
+inline constexpr int kBannerEndColour = 13;
+
+// Paints the banner at the cursor; the colour left set is kBannerEndColour.
 void paint_banner(Console& console);
 
 }  // namespace tsc::configure

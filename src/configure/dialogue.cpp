@@ -10,7 +10,6 @@
 namespace tsc::configure {
 namespace {
 
-constexpr int kLightMagenta = 13;
 constexpr int kLightGreen = 10;
 
 constexpr std::string_view kAllCreated = "                          All config file created.";
@@ -89,7 +88,7 @@ int run_dialogue(Console& console, AnswerInput& input) {
   write_postcall_batch(batch, answers.paths);
   batch.close();
   // Only now, with both files complete on the disk, is the sysop told so.
-  console.set_colour(kLightMagenta);
+  console.set_colour(kBannerEndColour);
   console.write_line(kAllCreated);
   if (console.end()) {
     // The run's screen is gone with the message on it: say it again on the

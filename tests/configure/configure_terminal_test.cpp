@@ -47,8 +47,8 @@ void answer(TmuxSession& t, const std::string& shown, const std::string& typed) 
 // The program run by a shell that reports its exit status and then stays, so the
 // screen is read while the pane is alive (tmux scrolls a finished pane's screen
 // to show its own notice).
-std::string shell_running_program(const std::string& before) {
-  return before + bin_path("tsc-cfg") + "; echo \"status $?\"; sleep 60";
+std::string shell_running_program(const std::string& before, const std::string& after = "") {
+  return before + bin_path("tsc-cfg") + "; echo \"status $?\"; " + after + "sleep 60";
 }
 
 TEST(ConfigureTerminal, TheDialogueInColourFromBannerToClosingMessage) {
@@ -108,6 +108,28 @@ TEST(ConfigureTerminal, ACompletedRunGivesBackTheScreenWithTheClosingMessage) {
   EXPECT_EQ(rows[1], kAllCreated);
   EXPECT_EQ(rows[2], "status 0");
   EXPECT_EQ(dir.read("BBSTSC.CFG"), std::string("OFF\r\n 0 \r\n\r\n"));
+}
+
+TEST(ConfigureTerminal, AnswersAreTypedWithEchoAndLineEditingWhateverModeTheTerminalWasIn) {
+  TempDir dir;
+  TmuxSession t(shell_running_program("stty -icanon -echo; ",
+                                      "stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo | "
+                                      "tr '\\n' ' '; echo; "),
+                dir.path());
+  ASSERT_TRUE(t.wait_for_text("Select (1-2) ? "));
+  // A typing slip put right with Backspace before Enter.
+  t.send_text("3");
+  t.send_keys({"BSpace"});
+  t.send_text("1");
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_text("Select (1-2) ? 1"));
+  for (const char* shown :
+       {"Example: Welcome to", "Example: I:\\WC4X", "(BBSTSC2.EXE)", "HELLO8.BBS"})
+    answer(t, shown, "");
+  ASSERT_TRUE(t.wait_for_text("status 0"));
+  // The terminal's own modes are back once the program has ended.
+  EXPECT_TRUE(t.wait_for_text("-icanon -echo"));
+  EXPECT_EQ(dir.read("BBSTSC.CFG").substr(0, 4), "ON\r\n");
 }
 
 TEST(ConfigureTerminal, CtrlCLeavesTheShellScreenAsItWasAndBothFilesEmpty) {
