@@ -328,7 +328,9 @@ TEST(PrintRunWithoutPrinter, SaysThePrinterIsNotReady) {
 
 TEST_F(PrintRun, APrinterThatFailsDuringTheRunSaysSo) {
   ASSERT_EQ(::symlink("/dev/full", dir.file("full").c_str()), 0);
-  const std::string failing[] = {"|exit 3", dir.file("full")};
+  // A command gone at once, one that takes every byte and then fails (a
+  // print queue refusing the job), and a device that takes nothing.
+  const std::string failing[] = {"|exit 3", "|cat >/dev/null; exit 3", dir.file("full")};
   for (const std::string& target : failing) {
     ::setenv("TSC_PRINTER", target.c_str(), 1);
     OutputBench b("#blank 300\n");
