@@ -99,6 +99,31 @@ TEST(TscDocTerminal, ColourArgumentChoosesTheScheme) {
   ASSERT_TRUE(t.wait_for_exit());
 }
 
+TEST(TscDocTerminal, EightColourTerminalShowsBrightTextInBold) {
+  TempDir dir;
+  TmuxSession t = session("TERM=screen \"$TSC_DOC\"", dir);
+  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  const Screen s = t.capture();
+  // Yellow is bright brown: the base colour in bold, on blue.
+  for (int col = 0; col < 80; ++col) {
+    ASSERT_EQ(s.at(col, 1).fg, 3) << col;
+    ASSERT_EQ(s.at(col, 1).bg, 4) << col;
+    ASSERT_TRUE(s.at(col, 1).bold) << col;
+  }
+  expect_row_colours(s, 24, 0, 7);
+  t.send_keys({"q"});
+  ASSERT_TRUE(t.wait_for_exit());
+}
+
+TEST(TscDocTerminal, PlainAsciiLocaleShowsLookAlikes) {
+  TempDir dir;
+  TmuxSession t = session("LANG=C LC_ALL=C \"$TSC_DOC\"", dir);
+  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  EXPECT_EQ(t.capture().row_text(24).substr(0, 20), " Line:     1  ^/v, P");
+  t.send_keys({"q"});
+  ASSERT_TRUE(t.wait_for_exit());
+}
+
 TEST(TscDocTerminal, NoColorGivesTheMonochromeScreen) {
   TempDir dir;
   TmuxSession t = session("\"$TSC_DOC\"", dir, 80, 25, {"NO_COLOR=1"});
@@ -135,6 +160,17 @@ TEST(TscDocTerminal, InvalidColourMessageStaysOnTheTerminal) {
   EXPECT_EQ(rows[1], "");
   EXPECT_EQ(rows[2], "Valid colours 0..18");
   EXPECT_EQ(rows[3], "status=0");
+}
+
+TEST(TscDocTerminal, WithoutATerminalOnlyTheColourCheckRuns) {
+  // Standard input and output are pipes here.
+  RunResult bad = run_program(tsc_doc(), {"19"});
+  EXPECT_EQ(bad.exit_code, 0);
+  EXPECT_EQ(bad.out, "\nValid colours 0..18\n");
+  RunResult none = run_program(tsc_doc(), {});
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err.find("needs a terminal"), std::string::npos) << none.err;
 }
 
 TEST(TscDocTerminal, OnlyAnOrdinaryQEndsTheViewer) {

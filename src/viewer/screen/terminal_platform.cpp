@@ -218,9 +218,12 @@ bool TerminalPlatform::Session::read_input(int timeout_ms, TermInput& out) {
     if (r == ERR) {
       if (timeout_ms >= 0 || errno == EINTR) return false;
       // A blocking read that fails for any other reason means the terminal
-      // has gone: end the way a closed window ends the viewer.
+      // has gone: end the way a closed window ends the viewer. Where hangups
+      // are ignored (under nohup) there is still no one left to read keys from.
       std::raise(SIGHUP);
-      return false;
+      endwin();
+      tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+      std::_Exit(128 + SIGHUP);
     }
     if (r == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) {
@@ -324,6 +327,8 @@ bool TerminalPlatform::started() const {
 }
 
 Key TerminalPlatform::read_key(const CellGrid& grid) {
+  // Without a terminal no key will ever come; the pager's own key to end is
+  // the only useful answer.
   if (!session_) return Key{'Q', false};
   session_->show(grid);
   while (session_->keys.empty()) session_->collect_keys(true);
