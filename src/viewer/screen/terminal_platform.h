@@ -20,7 +20,8 @@ class TerminalPlatform : public Platform {
   // Takes over the terminal on standard input and output: full-screen mode,
   // every key as it is pressed, nothing echoed. false when they are not a
   // terminal the terminal database knows; the platform then shows nothing and
-  // has no colours.
+  // has no colours. Takes the character set from the reader's locale
+  // (LC_CTYPE), which decides whether glyphs go out as UTF-8.
   bool start();
   // Leaves full-screen mode, so that the terminal shows what it showed before,
   // and puts its settings back. Safe to call more than once.
