@@ -8,8 +8,14 @@
 
 namespace tsc::viewer {
 
+int open_without_waiting(const std::string& path, int flags, int mode) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 bool output_file_exists(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_without_waiting(path, O_RDONLY);
   if (fd < 0) return false;
   struct stat st {};
   const bool directory = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
@@ -26,7 +32,7 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::create(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = open_without_waiting(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   failed_ = false;
   buffer_.clear();
   buffer_.reserve(kOutputBufferSize);

@@ -10,6 +10,10 @@ namespace tsc::viewer {
 
 inline constexpr std::size_t kOutputBufferSize = 1024;
 
+// open(2) that does not wait for a reader when the name is a pipe (it fails
+// instead); what is opened then writes as usual, waiting when it must.
+int open_without_waiting(const std::string& path, int flags, int mode = 0);
+
 // Whether a file of that name can be opened for reading. A directory is not a
 // file the manual could be saved over.
 bool output_file_exists(const std::string& path);

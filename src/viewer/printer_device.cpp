@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "viewer/output_file.h"
+
 extern char** environ;
 
 namespace tsc::viewer {
@@ -21,7 +23,7 @@ constexpr std::uint8_t kReady = kPrinterNotBusy | kPrinterSelected;
 constexpr std::uint8_t kCannotOpen = kPrinterIoError;
 
 int open_for_appending(const std::string& path) {
-  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  return open_without_waiting(path, O_WRONLY | O_APPEND | O_CREAT, 0666);
 }
 
 bool is_character_device(const std::string& path) {

@@ -143,6 +143,13 @@ TEST_F(SendToFile, SaysWhenTheFileCannotBeCreated) {
   }
 }
 
+TEST_F(SendToFile, APipeThatNobodyReadsCannotBeCreatedRatherThanHangingTheViewer) {
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  OutputBench b("a\n");
+  save(b, save_keys("fifo", {kEnter, kEsc}));
+  EXPECT_EQ(screens_with_row25(b.platform, "  Cannot create fifo.  Press Esc.  "), 1);
+}
+
 TEST_F(SendToFile, EscWhileWritingDeletesTheFile) {
   for (const bool existed : {false, true}) {
     if (existed) dir.write("part.txt", "old content");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -78,6 +79,13 @@ TEST(PrinterFile, InAMissingDirectoryIsNotReady) {
   PrinterDevice printer(dir.file("no such dir/lpt1.prn"));
   EXPECT_FALSE(printer_ready(printer.status()));
   EXPECT_FALSE(printer.begin_run());
+}
+
+TEST(PrinterFile, APipeThatNobodyReadsIsNotReady) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("spool").c_str(), 0644), 0);
+  PrinterDevice printer(dir.file("spool"));
+  EXPECT_FALSE(printer_ready(printer.status()));
 }
 
 TEST(PrinterFile, OnAFullDiskReportsTheFailedSend) {
