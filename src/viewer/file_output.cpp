@@ -48,12 +48,6 @@ std::string file_line(int left_margin, std::string_view text) {
   return out;
 }
 
-bool esc_pressed(ViewerContext& ctx) {
-  if (!key_waiting(ctx.screen, ctx.platform)) return false;
-  const Key key = read_key(ctx.screen, ctx.platform);
-  return !key.extended && key.code == kKeyEsc;
-}
-
 }  // namespace
 
 void run_send_to_file(ViewerContext& ctx) {

@@ -33,4 +33,10 @@ unsigned char ask_letter(ViewerContext& ctx, std::string_view question, std::str
   return answer;
 }
 
+bool esc_pressed(ViewerContext& ctx) {
+  if (!key_waiting(ctx.screen, ctx.platform)) return false;
+  const Key key = read_key(ctx.screen, ctx.platform);
+  return !key.extended && key.code == kKeyEsc;
+}
+
 }  // namespace tsc::viewer

@@ -1,8 +1,8 @@
 #pragma once
-// The one-key questions of printing and file output: the scope, the printer
-// kind and the overwrite question all show their default letter last with the
-// cursor on it, take a few letters in either case, Enter for the default and
-// Esc to cancel.
+// The reader's keys during printing and file output: the one-key questions
+// (the scope, the printer kind and the overwrite question all show their
+// default letter last with the cursor on it, take a few letters in either case,
+// Enter for the default and Esc to cancel) and Esc between lines.
 
 #include <string_view>
 
@@ -17,5 +17,9 @@ namespace tsc::viewer {
 // writing attribute is the normal text one and the status lines are redrawn.
 unsigned char ask_letter(ViewerContext& ctx, std::string_view question, std::string_view letters,
                          unsigned char enter_letter);
+
+// Between the lines of a long output: takes a key if one is waiting, without
+// waiting for one, and tells whether it was Esc (any other key is dropped).
+bool esc_pressed(ViewerContext& ctx);
 
 }  // namespace tsc::viewer

@@ -63,12 +63,6 @@ std::optional<PrintSettings> ask_print_settings(ViewerContext& ctx) {
   return settings;
 }
 
-bool esc_pressed(ViewerContext& ctx) {
-  if (!key_waiting(ctx.screen, ctx.platform)) return false;
-  const Key key = read_key(ctx.screen, ctx.platform);
-  return !key.extended && key.code == kKeyEsc;
-}
-
 // The pages of the line range: the page-length command, each page's header,
 // its text lines and its end, and the last page filled up to its full length.
 PrintEnd send_pages(ViewerContext& ctx, Printer& printer, const PrintSettings& settings) {
