@@ -215,7 +215,7 @@ void show_first_screen(ViewerContext& v) {
   open_section_menu(v);
 }
 
-void run_pager_keys(ViewerContext& v) {
+void run_key_loop(ViewerContext& v) {
   for (;;) {
     const Key key = read_key(v.screen, v.platform);
     // Extended codes are upper-cased too, so Alt+F1 (0x68) acts as Up.

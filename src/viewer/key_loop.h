@@ -27,6 +27,6 @@ void show_first_screen(ViewerContext& v);
 // Reads and acts on the reader's keys until Q, or a yes to the quit question
 // that Esc asks. The position on the status line is brought up to date after
 // every other key.
-void run_pager_keys(ViewerContext& v);
+void run_key_loop(ViewerContext& v);
 
 }  // namespace tsc::viewer

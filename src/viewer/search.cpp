@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "viewer/output_question.h"
 #include "viewer/pager_view.h"
 #include "viewer/screen/dialogues.h"
 #include "viewer/screen/keyboard.h"
@@ -93,21 +94,13 @@ void show_percentage(ScreenState& s, int line, LineRange range) {
   write_at(s, kPercentCol, kRow, s.prompt_attr, figure);
 }
 
-// An ordinary Esc waiting at the keyboard stops the scan; any other waiting
-// key is dropped.
-bool reader_cancelled(ViewerContext& v) {
-  if (!key_waiting(v.screen, v.platform)) return false;
-  const Key key = read_key(v.screen, v.platform);
-  return !key.extended && key.code == kKeyEsc;
-}
-
 ScanResult scan(ViewerContext& v, const PatternFinder& finder, int from, LineRange range,
                 bool repeat) {
   char text[kMaxLineText];
   for (int line = from; line <= range.last; ++line) {
     const bool first_of_repeat = repeat && line == from;
     if (line % kProgressEvery == 0 && !first_of_repeat) {
-      if (reader_cancelled(v)) return {ScanEnd::cancelled};
+      if (esc_pressed(v)) return {ScanEnd::cancelled};
       show_percentage(v.screen, line, range);
     }
     const std::size_t length =

@@ -10,6 +10,7 @@
 #include "viewer/key_loop.h"
 #include "viewer/pager_test_run.h"
 #include "viewer/screen/keyboard.h"
+#include "viewer/screen/screen_primitives.h"
 #include "viewer/screen/text_rows.h"
 #include "viewer/support/grid_text.h"
 
@@ -65,7 +66,7 @@ void check_moves(ManualStore& store, const MoveCase& c) {
   r.start();
   r.v.top_line = static_cast<std::uint16_t>(c.start);
   redraw_text_area(r.screen, store, c.start);
-  run_pager_keys(r.v);
+  run_key_loop(r.v);
   ASSERT_EQ(r.platform.shown.size(), c.keys.size() + 1);
   for (std::size_t i = 0; i < c.tops.size(); ++i) {
     // What the reader saw when the pager waited for the next key.
@@ -115,7 +116,7 @@ TEST(PagerKeys, RowsBelowTheLastLineAreBlank) {
   ViewerRun r(store, with_quit({extended(kScanPgDn), extended(kScanPgDn), extended(kScanPgDn),
                                 extended(kScanPgDn), extended(kScanPgDn)}));
   r.start();
-  run_pager_keys(r.v);
+  run_key_loop(r.v);
   EXPECT_EQ(r.v.top_line, 111);
   const CellGrid& g = r.screen.grid;
   // Row 19 shows line 128, the manual's last; rows 20..24 would be 129..133.
@@ -138,7 +139,7 @@ TEST(PagerKeys, AManualThatFitsTheScreenDoesNotMove) {
   FixtureStore shorter("one\ntwo\nthree\n");
   ViewerRun r(shorter.store(), with_quit({extended(kScanEnd), extended(kScanPgDn)}));
   r.start();
-  run_pager_keys(r.v);
+  run_key_loop(r.v);
   EXPECT_EQ(r.v.top_line, 1);
   for (int row = 5; row <= 24; ++row) EXPECT_EQ(row_text(r.screen.grid, row), std::string(80, ' '));
 }
@@ -149,7 +150,7 @@ TEST(PagerKeys, HomeAtTheTopRedrawsTheText) {
   r.start();
   const CellGrid clean = r.screen.grid;
   write_at(r.screen, 1, 10, 0x4F, "scribbled over");
-  run_pager_keys(r.v);
+  run_key_loop(r.v);
   EXPECT_EQ(r.screen.grid.cells, clean.cells);
 }
 
@@ -176,7 +177,7 @@ TEST(PagerKeys, ShiftingSideways) {
     r.start();
     r.screen.h_offset = static_cast<std::uint8_t>(c.start);
     redraw_text_area(r.screen, f.store(), 1);
-    run_pager_keys(r.v);
+    run_key_loop(r.v);
     EXPECT_EQ(r.screen.h_offset, c.h_offset);
     EXPECT_TRUE(text_area_shows(r, r.screen.grid, 1));
   }
@@ -211,7 +212,7 @@ TEST(PagerKeys, AltCStepsTheStoresSchemeOnColourDisplays) {
     FixtureStore f("#scheme " + std::to_string(c.store_scheme) + "\nSome text.\n");
     ViewerRun r(f.store(), with_quit({extended(kScanAltC)}), c.colour);
     r.start(c.arguments);
-    run_pager_keys(r.v);
+    run_key_loop(r.v);
     EXPECT_EQ(f.store().colour_scheme(), c.next_scheme);
     EXPECT_EQ(r.screen.normal_attr, c.normal);
     EXPECT_EQ(r.screen.status_attr, c.status);
@@ -243,7 +244,7 @@ TEST(PagerKeys, PrintAndFileOnlyWithPermission) {
     if (c.acts) keys.push_back(ordinary(kKeyEsc));
     ViewerRun r(f.store(), with_quit(keys));
     r.start();
-    run_pager_keys(r.v);
+    run_key_loop(r.v);
     EXPECT_EQ(r.platform.keys_left(), 0u);
     const std::string row = row_text(r.platform.shown.at(1), 25);
     const bool asked = row.starts_with("  Printer not ready.  Press Esc.") ||
@@ -257,7 +258,7 @@ TEST(PagerKeys, InfoBoxAndMenuKeys) {
   ViewerRun r(f.store(), {ordinary(kKeyEsc), ordinary('i'), ordinary('x'), ordinary('m'),
                           extended(kScanEnd), ordinary(kKeyEnter), ordinary('q')});
   r.start();
-  run_pager_keys(r.v);
+  run_key_loop(r.v);
   const std::vector<CellGrid>& shown = r.platform.shown;
   ASSERT_EQ(shown.size(), 7u);
   // The information box, then the pager screen as it was.
@@ -271,7 +272,7 @@ TEST(PagerKeys, InfoBoxAndMenuKeys) {
   FixtureStore one("#section Only\nSome text.\n");
   ViewerRun single(one.store(), with_quit({ordinary('m')}));
   single.start();
-  run_pager_keys(single.v);
+  run_key_loop(single.v);
   EXPECT_EQ(single.platform.shown[1].cells, single.platform.shown[0].cells);
 }
 
@@ -287,7 +288,7 @@ TEST(PagerKeys, FindAndRepeatKeepTheLineNumberCurrent) {
   // The reader presses nothing while the search runs.
   r.platform.quiet_polls = 100;
   r.start();
-  run_pager_keys(r.v);
+  run_key_loop(r.v);
   const std::vector<CellGrid>& shown = r.platform.shown;
   // R with no search text yet does nothing.
   EXPECT_EQ(shown[1].cells, shown[0].cells);
@@ -303,7 +304,7 @@ TEST(PagerKeys, QuitsAtOnceOnQ) {
   for (const Key q : {ordinary('q'), ordinary('Q')}) {
     ViewerRun r(store, {extended('Q'), q});
     r.start();
-    run_pager_keys(r.v);
+    run_key_loop(r.v);
     // The extended code of Q is PgDn's, not Q.
     EXPECT_EQ(r.v.top_line, 23);
     EXPECT_EQ(r.platform.shown.size(), 2u);
@@ -330,7 +331,7 @@ TEST(PagerKeys, TheQuitQuestion) {
     ViewerRun r(store, keys);
     r.start();
     const CellGrid before = r.screen.grid;
-    run_pager_keys(r.v);
+    run_key_loop(r.v);
     EXPECT_EQ(r.platform.keys_left(), 0u);
     const CellGrid& asking = r.platform.shown.at(1);
     EXPECT_EQ(row_text(asking, 25, 1, 17), "  Quit? (Y/N) Y  ");

@@ -1,5 +1,5 @@
-// The pager's first screen, its one key so far (Q) and the screen it leaves,
-// on the in-memory screen with keys from a script.
+// The pager's first screen, Q, and the screen it leaves, on the in-memory
+// screen with keys from a script.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "support/grid_text.h"
 #include "support/scripted_platform.h"
+#include "viewer/key_loop.h"
 #include "viewer/pager.h"
 
 namespace tsc::viewer {
@@ -32,6 +33,7 @@ struct PagerRun {
 TEST(PagerStart, FirstScreenInTheStoresSchemeWithTheCursorOff) {
   PagerRun r({ordinary('q')});
   ASSERT_TRUE(start_viewer(r.v, {}));
+  show_first_screen(r.v);
   run_key_loop(r.v);
   ASSERT_EQ(r.platform.shown.size(), 1u);
   const CellGrid& g = r.platform.shown[0];
@@ -50,6 +52,7 @@ TEST(PagerStart, FirstScreenInTheStoresSchemeWithTheCursorOff) {
 TEST(PagerStart, MonochromeDisplayUsesSchemeZero) {
   PagerRun r({ordinary('q')}, false);
   ASSERT_TRUE(start_viewer(r.v, {}));
+  show_first_screen(r.v);
   EXPECT_EQ(row_attrs(r.screen.grid, 2, 1, 80), attr_run(0x07, 80));
   EXPECT_EQ(row_attrs(r.screen.grid, 25, 1, 80), attr_run(0x70, 80));
 }
@@ -64,22 +67,24 @@ TEST(PagerStart, AnInvalidColourArgumentShowsNothing) {
   PagerRun r({});
   const std::vector<std::string> args = {"4"};
   ASSERT_TRUE(start_viewer(r.v, args));
+  show_first_screen(r.v);
   EXPECT_EQ(row_attrs(r.screen.grid, 25, 1, 80), attr_run(0x1E, 80));
 }
 
 TEST(PagerStart, OnlyAnOrdinaryQOrqEndsTheLoop) {
   // PgDn's scan code is the letter Q's code; it must not end the viewer.
-  PagerRun r(
-      {extended(0x51), ordinary('x'), extended(0x10), ordinary(27), ordinary('Q'), ordinary('z')});
+  PagerRun r({extended(0x51), ordinary('x'), extended(0x10), ordinary('Q'), ordinary('z')});
   ASSERT_TRUE(start_viewer(r.v, {}));
+  show_first_screen(r.v);
   run_key_loop(r.v);
   EXPECT_EQ(r.platform.keys_left(), 1u);
-  EXPECT_EQ(row_text(r.screen.grid, 25, 1, 12), " Line:     1");
+  EXPECT_EQ(row_text(r.screen.grid, 25, 1, 12), " Line:    23");
 }
 
 TEST(PagerStart, EndLeavesABlankScreenInTheStartUpAttributeWithTheCursorOn) {
   PagerRun r({ordinary('q')});
   ASSERT_TRUE(start_viewer(r.v, {}));
+  show_first_screen(r.v);
   run_key_loop(r.v);
   end_viewer(r.v);
   for (int row = 1; row <= 25; ++row) {

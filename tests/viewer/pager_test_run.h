@@ -3,14 +3,15 @@
 // a store, the in-memory screen, keys from a script and the context that ties
 // them together, with the screen started as the program starts it.
 
+#include <gtest/gtest.h>
+
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "viewer/key_loop.h"
-#include "viewer/screen/display_setup.h"
-#include "viewer/screen/screen_primitives.h"
+#include "viewer/pager.h"
 #include "viewer/support/scripted_platform.h"
 #include "viewer/viewer_context.h"
 
@@ -23,12 +24,7 @@ struct ViewerRun {
 
   // The screen set up as at program start, without drawing anything yet.
   void start_screen(std::span<const std::string> arguments = {}) {
-    detect_display(screen, platform);
-    choose_initial_scheme(screen, v.store, arguments);
-    screen.current_attr = screen.normal_attr;
-    fill_rect(screen, 1, 1, CellGrid::kCols, CellGrid::kRows, 0x07, ' ');
-    cursor_off(screen);
-    v.store.prepare_section_names();
+    ASSERT_TRUE(start_viewer(v, arguments));
   }
   // Started, with the first screen shown (the menu first when there is one).
   void start(std::span<const std::string> arguments = {}) {

@@ -177,13 +177,15 @@ TEST(TscDocTerminal, OnlyAnOrdinaryQEndsTheViewer) {
   TempDir dir;
   TmuxSession t = session(std::string("\"$TSC_DOC\"; echo ended") + kStayOn, dir);
   ASSERT_TRUE(t.wait_for_text(" Line:     1"));
-  // Alt+Q is Esc and q from the terminal, an extended key to the viewer; Esc
-  // alone and the other keys are not Q either.
+  // Alt+Q is Esc and q from the terminal, an extended key to the viewer; the
+  // other keys are not Q either, and Esc only asks whether to quit (N says no).
   t.send_keys({"M-q"});
   t.send_keys({"Up"});
   t.send_keys({"F1"});
   t.send_keys({"x"});
   t.send_keys({"Escape"});
+  EXPECT_TRUE(t.wait_for_text("Quit? (Y/N) Y"));
+  t.send_keys({"n"});
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(t.wait_for_text(" Line:     1", 1s));
   EXPECT_FALSE(t.wait_for_text("ended", 500ms));
