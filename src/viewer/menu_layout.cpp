@@ -46,32 +46,29 @@ MenuCell entry_cell(const MenuLayout& layout, int k) {
   return {layout.left[2], layout.y0 + k - layout.c12};
 }
 
+namespace {
+
+// With one column there is nowhere to go; with two, both keys go to the same
+// row of the other column, but never past the last name.
+int beside_in_two_columns(const MenuLayout& layout, int s) {
+  if (layout.columns == 1) return s;
+  return std::min(s > layout.c1 ? s - layout.c1 : s + layout.c1, layout.count);
+}
+
+}  // namespace
+
 int entry_left_of(const MenuLayout& layout, int s) {
-  const int c1 = layout.c1;
-  const int c12 = layout.c12;
-  switch (layout.columns) {
-    case 1:
-      return s;
-    case 2:
-      return std::min(s > c1 ? s - c1 : s + c1, layout.count);
-  }
-  if (s <= c1) return std::min(s + c12, layout.count);
-  if (s <= c12) return s - c1;
-  return s - c12 + c1;
+  if (layout.columns < 3) return beside_in_two_columns(layout, s);
+  if (s <= layout.c1) return std::min(s + layout.c12, layout.count);
+  if (s <= layout.c12) return s - layout.c1;
+  return s - layout.c12 + layout.c1;
 }
 
 int entry_right_of(const MenuLayout& layout, int s) {
-  const int c1 = layout.c1;
-  const int c12 = layout.c12;
-  switch (layout.columns) {
-    case 1:
-      return s;
-    case 2:
-      return std::min(s > c1 ? s - c1 : s + c1, layout.count);
-  }
-  if (s <= c1) return s + c1;
-  if (s <= c12) return std::min(s - c1 + c12, layout.count);
-  return s - c12;
+  if (layout.columns < 3) return beside_in_two_columns(layout, s);
+  if (s <= layout.c1) return s + layout.c1;
+  if (s <= layout.c12) return std::min(s - layout.c1 + layout.c12, layout.count);
+  return s - layout.c12;
 }
 
 }  // namespace tsc::viewer
