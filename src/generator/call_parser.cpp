@@ -6,13 +6,27 @@
 namespace tsc::generator {
 namespace {
 
-constexpr std::string_view kSeparator = "----------------------------------------------------";
-static_assert(kSeparator.size() == 52);
+constexpr LogText kSeparator = "----------------------------------------------------";
+static_assert(kSeparator.text.size() == 52);
+
+// The texts that give a line its kind and a call start line its parts.
+constexpr LogText kMessageLine = "message left";
+constexpr LogText kDownloadFile = "File";
+constexpr LogText kDownloadDone = "downloaded";
+constexpr LogText kCarrierLine = "DROPPING CARRIER";
+constexpr LogText kTimeLimitLine = "EXCEEDED";
+constexpr LogText kPagedLine = "Paged sysop";
+constexpr LogText kCommentLine = "Comment to sysop";
+constexpr LogText kNewUserLine = "New user added";
+constexpr LogText kNameEnd = "[";
+constexpr LogText kPlaceStart = "] -";
+constexpr LogText kPlaceEndAt = " at ";
+constexpr LogText kPlaceEndLocal = " on locally";
 
 constexpr std::size_t kPlaceColumns = 25;
 
 struct SpeedText {
-  std::string_view in_line;
+  LogText in_line;
   std::string_view cell;
 };
 
@@ -44,7 +58,8 @@ bool is_separator_line(std::string_view line) {
   return holds(line, kSeparator);
 }
 
-CallParser::CallParser(std::string_view run_date) : run_date_(run_date) {
+CallParser::CallParser(std::string_view run_date)
+    : run_date_(run_date), run_date_text_(std::string_view(run_date_)) {
   // Room for the longest texts a line can give, taken once for the whole run.
   record_.start_time.reserve(kLineColumns);
   record_.user_name.reserve(kLineColumns);
@@ -54,7 +69,7 @@ CallParser::CallParser(std::string_view run_date) : run_date_(run_date) {
 }
 
 bool CallParser::is_call_start_line(std::string_view line) const {
-  return take_columns(line, 1, 5) != "     " && holds(line, run_date_);
+  return take_columns(line, 1, 5) != "     " && holds(line, run_date_text_);
 }
 
 void CallParser::take_call_start(std::string_view line) {
@@ -65,16 +80,16 @@ void CallParser::take_call_start(std::string_view line) {
   call.start_minute = minute_of_line(line);
 
   // The name ends two columns before the caller's "[" and starts in column 7.
-  std::size_t b = position_of(line, "[");
+  std::size_t b = position_of(line, kNameEnd);
   if (b > 8) {
     call.user_name.assign(take_columns(line, 7, b - 8));
   } else {
     call.user_name.assign(kNoUserName);
   }
 
-  std::size_t d = position_of(line, "] -");
-  std::size_t a = position_of(line, " at ");
-  std::size_t o = position_of(line, " on locally");
+  std::size_t d = position_of(line, kPlaceStart);
+  std::size_t a = position_of(line, kPlaceEndAt);
+  std::size_t o = position_of(line, kPlaceEndLocal);
   call.mark.assign(kPlainMark);
 
   // The place stands between "] - " and " at " (or " on locally").
@@ -106,19 +121,19 @@ void CallParser::apply_time_rule(std::string_view line) {
 void CallParser::handle_line(std::string_view line) {
   CallRecord& call = record_;
   if (is_call_start_line(line)) take_call_start(line);
-  if (call.in_call && holds(line, "message left")) call.messages += 1;
-  if (call.in_call && holds(line, "File") && holds(line, "downloaded")) call.downloads += 1;
+  if (call.in_call && holds(line, kMessageLine)) call.messages += 1;
+  if (call.in_call && holds(line, kDownloadFile) && holds(line, kDownloadDone)) call.downloads += 1;
   // The letters that reach the row are those of the call's last line.
   call.end_flag = 'N';
   call.paged_flag = ' ';
   call.comment_flag = ' ';
   apply_time_rule(line);
   if (!call.in_call) return;
-  if (holds(line, "DROPPING CARRIER")) call.end_flag = 'X';
-  if (holds(line, "EXCEEDED")) call.end_flag = 'E';
-  if (holds(line, "Paged sysop")) call.paged_flag = 'P';
-  if (holds(line, "Comment to sysop")) call.comment_flag = 'C';
-  if (holds(line, "New user added")) call.mark.assign(kNewUserMark);
+  if (holds(line, kCarrierLine)) call.end_flag = 'X';
+  if (holds(line, kTimeLimitLine)) call.end_flag = 'E';
+  if (holds(line, kPagedLine)) call.paged_flag = 'P';
+  if (holds(line, kCommentLine)) call.comment_flag = 'C';
+  if (holds(line, kNewUserLine)) call.mark.assign(kNewUserMark);
 }
 
 void CallParser::close_call() {

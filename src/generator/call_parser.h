@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "generator/call_record.h"
+#include "generator/log_columns.h"
 
 namespace tsc::generator {
 
@@ -18,6 +19,8 @@ bool is_separator_line(std::string_view line);
 class CallParser {
  public:
   explicit CallParser(std::string_view run_date);
+  CallParser(const CallParser&) = delete;
+  CallParser& operator=(const CallParser&) = delete;
 
   // The line steps for one line of the log (a separator line that closes a
   // call never reaches them).
@@ -36,6 +39,7 @@ class CallParser {
   void apply_time_rule(std::string_view line);
 
   std::string run_date_;
+  LogText run_date_text_;  // searched for by its "/"
   CallRecord record_;
 };
 

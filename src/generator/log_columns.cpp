@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "shared/text_items.h"
-
 namespace tsc::generator {
 namespace {
 
@@ -13,11 +11,25 @@ bool is_digit(char c) {
 
 }  // namespace
 
-std::size_t position_of(std::string_view line, std::string_view text) {
+std::size_t position_of(std::string_view line, const LogText& wanted) {
+  std::string_view text = wanted.text;
   if (text.empty() || text.size() > line.size()) return 0;
-  const void* hit = memmem(line.data(), line.size(), text.data(), text.size());
-  if (hit == nullptr) return 0;
-  return static_cast<std::size_t>(static_cast<const char*>(hit) - line.data()) + 1;
+  // The rarest byte found quickly, then the whole text compared: faster than
+  // a general search on lines this short. The anchors are met from the left,
+  // so the first match is the text's first place.
+  std::size_t anchor = wanted.anchor;
+  const char* first = line.data() + anchor;
+  const char* last = line.data() + (line.size() - text.size()) + anchor;
+  while (first <= last) {
+    const void* hit = std::memchr(first, text[anchor], static_cast<std::size_t>(last - first) + 1);
+    if (hit == nullptr) return 0;
+    const char* start = static_cast<const char*>(hit) - anchor;
+    if (std::memcmp(start, text.data(), text.size()) == 0) {
+      return static_cast<std::size_t>(start - line.data()) + 1;
+    }
+    first = static_cast<const char*>(hit) + 1;
+  }
+  return 0;
 }
 
 std::string_view take_columns(std::string_view line, std::size_t column, std::size_t count) {
@@ -27,17 +39,26 @@ std::string_view take_columns(std::string_view line, std::size_t column, std::si
 
 float two_column_value(std::string_view line, std::size_t k) {
   std::string_view pair = take_columns(line, k, 2);
-  // The usual case, two digits of a time, without the general number reader.
-  if (pair.size() == 2 && is_digit(pair[0]) && is_digit(pair[1])) {
-    return static_cast<float>((pair[0] - '0') * 10 + (pair[1] - '0'));
+  char first = pair.size() > 0 ? pair[0] : ' ';
+  char second = pair.size() > 1 ? pair[1] : ' ';
+  if (is_digit(first) && is_digit(second))
+    return static_cast<float>((first - '0') * 10 + (second - '0'));
+  // A digit followed by anything else: a blank, a colon, a bare decimal point
+  // or exponent letter all leave the number at that digit.
+  if (is_digit(first)) return static_cast<float>(first - '0');
+  if (!is_digit(second)) return 0;  // no number without a digit
+  float digit = static_cast<float>(second - '0');
+  switch (first) {
+    case ' ':
+    case '+':
+      return digit;
+    case '-':
+      return -digit;
+    case '.':
+      return digit / 10;
+    default:
+      return 0;
   }
-  char kept[2];
-  std::size_t n = 0;
-  for (char c : pair) {
-    if (c != ' ') kept[n++] = c;
-  }
-  std::size_t used = 0;
-  return static_cast<float>(parse_number_prefix(std::string_view(kept, n), false, &used));
 }
 
 float minute_of_line(std::string_view line) {

@@ -8,10 +8,36 @@
 
 namespace tsc::generator {
 
-// The column where `text` first starts in `line`, or 0.
-std::size_t position_of(std::string_view line, std::string_view text);
+// A text to look for in log lines, with the place of its least common byte,
+// by which the search goes: blanks fill every line up and lower-case letters
+// and digits make most of the rest, while signs and capitals are rarer.
+struct LogText {
+  constexpr LogText(std::string_view t) : text(t), anchor(rarest_byte(t)) {}
+  constexpr LogText(const char* t) : LogText(std::string_view(t)) {}
 
-inline bool holds(std::string_view line, std::string_view text) {
+  static constexpr int commonness(char c) {
+    if (c == ' ') return 4;
+    if (c >= 'a' && c <= 'z') return 3;
+    if (c >= '0' && c <= '9') return 2;
+    if (c >= 'A' && c <= 'Z') return 1;
+    return 0;
+  }
+  static constexpr std::size_t rarest_byte(std::string_view t) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < t.size(); ++i) {
+      if (commonness(t[i]) < commonness(t[best])) best = i;
+    }
+    return best;
+  }
+
+  std::string_view text;
+  std::size_t anchor;
+};
+
+// The column where the text first starts in `line`, or 0.
+std::size_t position_of(std::string_view line, const LogText& text);
+
+inline bool holds(std::string_view line, const LogText& text) {
   return position_of(line, text) != 0;
 }
 

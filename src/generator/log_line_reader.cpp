@@ -30,17 +30,17 @@ std::string_view LogLineReader::read_line() {
     const char* cr = static_cast<const char*>(std::memchr(data, kCR, chunk.size()));
     std::size_t run = cr != nullptr ? static_cast<std::size_t>(cr - data) : chunk.size();
     if (run > 0) {
-      bool plain = std::memchr(data, kLF, run) == nullptr && std::memchr(data, 0, run) == nullptr;
-      if (plain) {
+      // Only NULs within the first 120 bytes move later bytes into the columns.
+      std::size_t head = run < kLineColumns ? run : kLineColumns;
+      if (std::memchr(data, 0, head) == nullptr) {
         append(data, run);
-        after_kept_lf = false;
       } else {
         for (std::size_t i = 0; i < run; ++i) {
-          char c = data[i];
-          after_kept_lf = c == kLF;
-          if (c != 0) append(&c, 1);
+          if (data[i] != 0) append(&data[i], 1);
         }
       }
+      // A dropped NUL before the CR parts it from an LF.
+      after_kept_lf = data[run - 1] == kLF;
     }
     if (cr == nullptr) {
       log_.skip(run);  // the line goes on in the next block of the log

@@ -188,6 +188,7 @@ TEST(LogColumns, ReadsTheTwoColumnNumbersOfATime) {
   }
   EXPECT_EQ(minute_of_line(padded("23:59 x")), 23 * 60 + 59);
   EXPECT_EQ(position_of("abcabc", "ca"), 3u);
+  EXPECT_EQ(position_of("a/b/c/b", "c/b"), 5u);  // found by its "/"
   EXPECT_EQ(position_of("abc", "x"), 0u);
   EXPECT_EQ(take_columns("abc", 3, 5), "c");
   EXPECT_EQ(take_columns("abc", 4, 5), "");

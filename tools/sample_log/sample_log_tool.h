@@ -1,0 +1,12 @@
+#pragma once
+// The command line of tsc-sample-log:
+//   tsc-sample-log sample FILE              the bundled sample log of today
+//   tsc-sample-log large FILE MEGABYTES     a large made-up log for the benchmark
+// Before the mode, --date MM/DD/YY sets the run date in place of today's and
+// --percent N the share of the run date's calls in a large log.
+
+namespace tsc::sample_log {
+
+int run(int argc, char** argv);
+
+}  // namespace tsc::sample_log
