@@ -163,8 +163,8 @@ void run_search(ViewerContext& v) {
   if (!repeat) {
     if (!ask_search_text(v)) return;
     const bool mode_chosen = ask_search_mode(v);
-    // The range follows the mode also after Esc, as output operations expect
-    // the last search's range.
+    // Esc at the mode question still leaves the range of the mode as it
+    // stood: a later R searches there with the new text.
     set_range_from_mode(v);
     if (!mode_chosen) return;
   }
