@@ -44,7 +44,7 @@ TEST(SampleLog, TheBundledSampleListsTheCallsOfItsDate) {
   for (const char* shown : {"@0A@N@8B@", "@0D@local ", "@0E@C N", "  X\n", "  E\n", " PN\n"}) {
     EXPECT_NE(all.find(shown), std::string::npos) << shown;
   }
-  EXPECT_TRUE(test::rows_of_log(log, "03/04/96").size() == 2);
+  EXPECT_EQ(test::rows_of_log(log, "03/04/96").size(), 2u);
 }
 
 TEST(SampleLog, TheToolWritesTheSampleWithTheDateAsked) {
