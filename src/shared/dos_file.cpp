@@ -1,6 +1,7 @@
 #include "shared/dos_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,14 @@ InputFile::InputFile(std::string_view name, SourcePlace where) {
   std::string path = resolve_dos_name(name);
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) throw RunTimeStop(dos_open_error_text(errno, path), where);
+  // A directory opens for reading on Linux but is no file; DOS refuses it at
+  // the open, before anything else of the run has happened.
+  struct stat st;
+  if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw RunTimeStop(dos_error_text(EISDIR), where);
+  }
 }
 
 InputFile::~InputFile() {

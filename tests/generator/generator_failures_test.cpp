@@ -51,6 +51,15 @@ TEST(GeneratorStops, WithoutTheLogTheOldDisplayFileStaysAsItWas) {
   EXPECT_EQ(dir.read("CALLERS.BBS"), "yesterday's screen");
 }
 
+TEST(GeneratorStops, ALogThatIsADirectoryIsRefusedBeforeTheDisplayFileIsTouched) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("ACTIVITY.1").c_str(), 0755), 0);
+  dir.write("BBSTSC.CFG", kConfig);
+  dir.write("CALLERS.BBS", "yesterday's screen");
+  expect_stop(run_in(dir), "Path/File access error");
+  EXPECT_EQ(dir.read("CALLERS.BBS"), "yesterday's screen");
+}
+
 TEST(GeneratorStops, ADisplayFileThatCannotBeCreatedIsLeftAsItWas) {
   TempDir dir;
   dir.write("ACTIVITY.1", "");

@@ -62,6 +62,8 @@ TEST_F(DosFile, FailuresCarryTheDosTexts) {
   ASSERT_EQ(mkdir("CALLERS.BBS", 0755), 0);
   ASSERT_EQ(symlink("/dev/full", "FULL.BBS"), 0);
   EXPECT_EQ(stop_text_of([] { InputFile f("ACTIVITY.1"); }), "File not found");
+  // A directory is refused at the open, not at the first read.
+  EXPECT_EQ(stop_text_of([] { InputFile f("CALLERS.BBS"); }), "Path/File access error");
   EXPECT_EQ(stop_text_of([] { InputFile f("nodir/ACTIVITY.1"); }), "Path not found");
   EXPECT_EQ(stop_text_of([] { OutputFile f("nodir/x"); }), "Path not found");
   EXPECT_EQ(stop_text_of([] { OutputFile f("callers.bbs"); }), "Path/File access error");
