@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "configure/typed_answer.h"
+#include "shared/console.h"
 #include "shared/run_time_stop.h"
 
 namespace tsc::configure {
@@ -22,9 +23,14 @@ class TypingMode {
     termios typing = saved_;
     typing.c_lflag |= kWanted;
     changed_ = tcsetattr(fd_, TCSANOW, &typing) == 0;
+    // Ctrl-C or a hang-up while the line is typed must still give the
+    // terminal back in the mode it was found in.
+    if (changed_) restore_input_modes_on_signal(&saved_);
   }
   ~TypingMode() {
-    if (changed_) tcsetattr(fd_, TCSANOW, &saved_);
+    if (!changed_) return;
+    tcsetattr(fd_, TCSANOW, &saved_);
+    restore_input_modes_on_signal(nullptr);
   }
   TypingMode(const TypingMode&) = delete;
   TypingMode& operator=(const TypingMode&) = delete;

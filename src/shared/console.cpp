@@ -49,6 +49,19 @@ void restore_and_reraise(int sig) {
   raise(sig);
 }
 
+}  // namespace
+
+void restore_input_modes_on_signal(const termios* modes) {
+  if (modes == nullptr) {
+    g_termios_saved = 0;
+    return;
+  }
+  g_saved_termios = *modes;
+  g_termios_saved = 1;
+}
+
+namespace {
+
 void install_handlers() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
@@ -135,8 +148,7 @@ void Console::write_line(std::string_view text) {
 void Console::wait_for_key() {
   termios saved;
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  g_saved_termios = saved;
-  g_termios_saved = 1;
+  restore_input_modes_on_signal(&saved);
   termios raw = saved;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 1;
@@ -150,7 +162,7 @@ void Console::wait_for_key() {
   while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  g_termios_saved = 0;
+  restore_input_modes_on_signal(nullptr);
 }
 
 bool Console::end() {

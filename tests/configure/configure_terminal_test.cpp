@@ -132,6 +132,19 @@ TEST(ConfigureTerminal, AnswersAreTypedWithEchoAndLineEditingWhateverModeTheTerm
   EXPECT_EQ(dir.read("BBSTSC.CFG").substr(0, 4), "ON\r\n");
 }
 
+TEST(ConfigureTerminal, CtrlCWhileTypingGivesBackTheModesTheTerminalWasIn) {
+  TempDir dir;
+  TmuxSession t(shell_running_program("trap 'echo interrupted' INT; stty -icanon -echo; ",
+                                      "stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo | "
+                                      "tr '\\n' ' '; echo modes; "),
+                dir.path());
+  ASSERT_TRUE(t.wait_for_text("Select (1-2) ? "));
+  t.send_text("1");
+  t.send_keys({"C-c"});
+  ASSERT_TRUE(t.wait_for_text("status 130"));
+  EXPECT_TRUE(t.wait_for_text("-icanon -echo modes"));
+}
+
 TEST(ConfigureTerminal, CtrlCLeavesTheShellScreenAsItWasAndBothFilesEmpty) {
   TempDir dir;
   TmuxSession t(
