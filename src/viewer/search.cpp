@@ -94,6 +94,16 @@ void show_percentage(ScreenState& s, int line, LineRange range) {
   write_at(s, kPercentCol, kRow, s.prompt_attr, figure);
 }
 
+// The hidden marker stays in the searched text but takes no column on the
+// screen, so the markers before a hit shift where the hit is shown.
+std::size_t screen_position(const char* text, std::size_t position) {
+  std::size_t markers = 0;
+  for (std::size_t i = 0; i + 1 < position; ++i) {
+    if (static_cast<unsigned char>(text[i]) == kHiddenMarker) ++markers;
+  }
+  return position - markers;
+}
+
 ScanResult scan(ViewerContext& v, const PatternFinder& finder, int from, LineRange range,
                 bool repeat) {
   char text[kMaxLineText];
@@ -107,7 +117,7 @@ ScanResult scan(ViewerContext& v, const PatternFinder& finder, int from, LineRan
         v.store.fetch_line_text(static_cast<std::uint16_t>(line), false, text);
     upper_in_place(text, length);
     const std::size_t position = finder.find(std::string_view(text, length));
-    if (position != 0) return {ScanEnd::hit, line, position};
+    if (position != 0) return {ScanEnd::hit, line, screen_position(text, position)};
   }
   return {ScanEnd::none};
 }

@@ -171,6 +171,8 @@ TEST_F(SearchTest, OnlyTheVisibleCellsOfAMatchAreMarked) {
       {"....needle", 8, 1, 2, "le"},
       // Positions 78 to 83: the last three are beyond column 80.
       {dots + "1234567needle", 0, 78, 80, "nee"},
+      // Hidden markers take no column, so they do not push the mark right.
+      {"~ab~~needle", 0, 3, 8, "needle"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
