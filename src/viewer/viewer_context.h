@@ -16,8 +16,8 @@ namespace tsc::viewer {
 class Printer;
 
 struct SearchState {
-  std::string text;     // as typed; the default of the next "Text to find: "
-  std::string pattern;  // text with a..z upper-cased
+  std::string text{};     // as typed; the default of the next "Text to find: "
+  std::string pattern{};  // text with a..z upper-cased
   bool global = true;
   bool repeat = false;  // set by the pager for the duration of a repeat search
   bool continuation_set = false;
@@ -37,8 +37,8 @@ struct ViewerContext {
   LineRange line_range{};
   bool line_range_set = false;
 
-  SearchState search;
-  std::string file_name;  // the name last typed at "Filename to send to: "
+  SearchState search{};
+  std::string file_name{};  // the name last typed at "Filename to send to: "
 
   // Where print runs go (LPT1); none in tests that do not print.
   Printer* printer = nullptr;
