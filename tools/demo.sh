@@ -42,3 +42,7 @@ echo "bbstsc2 ended with exit status $status"
 
 step "demo/CALLERS.BBS, the display file for the next caller ($(wc -c <CALLERS.BBS) bytes, @-codes as written)"
 show_cp437 CALLERS.BBS
+
+step "demo/CALLERS.BBS as the next caller sees it, and as a page for the board's web site: demo/CALLERS.html"
+"$bin/tsc-show" --html CALLERS.html CALLERS.BBS
+echo "Web page written: $demo/CALLERS.html"
