@@ -39,14 +39,6 @@ std::vector<std::string> dos_lines(const std::string& file) {
 
 class GeneratorRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(board_.path().c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(old_), 0);
-    free(old_);
-  }
   // Runs the generator for `today`; what it showed goes to console_.
   int run(CalendarDate today = {5, 3, 1996}, bool terminal = false) {
     int fd = open(console_dir_.file("console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -68,9 +60,9 @@ class GeneratorRun : public ::testing::Test {
   }
 
   tsc::test::TempDir board_;
+  tsc::test::InDirectory inside_{board_.path()};
   tsc::test::TempDir console_dir_;
   std::string console_;
-  char* old_ = nullptr;
 };
 
 TEST_F(GeneratorRun, AnEmptyLogGivesTheFrameAlone) {

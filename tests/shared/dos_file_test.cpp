@@ -13,14 +13,6 @@ namespace {
 
 class DosFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(old_), 0);
-    free(old_);
-  }
   std::string stop_text_of(const std::function<void()>& f) {
     try {
       f();
@@ -30,7 +22,7 @@ class DosFile : public ::testing::Test {
     return "no stop";
   }
   test::TempDir dir_;
-  char* old_ = nullptr;
+  tsc::test::InDirectory inside_{dir_.path()};
 };
 
 TEST_F(DosFile, NamesMatchWithoutRegardToCase) {

@@ -10,16 +10,8 @@ namespace {
 
 class InDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(old_), 0);
-    free(old_);
-  }
   test::TempDir dir_;
-  char* old_ = nullptr;
+  tsc::test::InDirectory inside_{dir_.path()};
 };
 
 using PrintLine = InDir;

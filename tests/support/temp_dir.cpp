@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,17 @@ std::string TempDir::read(std::string_view name) const {
 bool TempDir::exists(std::string_view name) const {
   struct stat st;
   return lstat(file(name).c_str(), &st) == 0;
+}
+
+InDirectory::InDirectory(const std::string& path) {
+  char* old = getcwd(nullptr, 0);
+  if (old != nullptr) old_ = old;
+  free(old);
+  if (chdir(path.c_str()) != 0) ADD_FAILURE() << "cannot change to " << path;
+}
+
+InDirectory::~InDirectory() {
+  if (chdir(old_.c_str()) != 0) ADD_FAILURE() << "cannot change back to " << old_;
 }
 
 std::string read_file(const std::string& path) {

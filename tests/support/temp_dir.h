@@ -25,6 +25,19 @@ class TempDir {
   std::string path_;
 };
 
+// Makes a directory the current one for its lifetime, as the programs under
+// test work in theirs; the old one comes back afterwards.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& path);
+  ~InDirectory();
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::string old_;
+};
+
 // The whole file at path, or an empty string when it cannot be read.
 std::string read_file(const std::string& path);
 
