@@ -3,30 +3,9 @@
 #include <optional>
 
 #include "viewer/screen/colour_schemes.h"
+#include "viewer/screen/whole_number.h"
 
 namespace tsc::viewer {
-
-namespace {
-
-// The argument's first 6 characters as a whole decimal number with an optional
-// sign; nothing when they are anything else.
-std::optional<int> scheme_number(std::string_view argument) {
-  std::string_view digits = argument.substr(0, 6);
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return std::nullopt;
-  int value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
-}
-
-}  // namespace
 
 void detect_display(ScreenState& s, const Platform& platform) {
   s.display_kind = platform.colour_display() ? kEgaVgaDisplay : kMonochromeDisplay;
@@ -36,7 +15,7 @@ bool choose_initial_scheme(ScreenState& s, const ManualStore& store,
                            std::span<const std::string> arguments) {
   apply_colour_scheme(s, s.colour() ? store.colour_scheme() : 0);
   if (arguments.size() == 1) {
-    const std::optional<int> k = scheme_number(arguments[0]);
+    const std::optional<int> k = whole_number(std::string_view(arguments[0]).substr(0, 6));
     if (!k || *k < 0 || *k > kLastScheme) return false;
     apply_colour_scheme(s, *k);
   }
