@@ -32,6 +32,9 @@ struct ScopeCase {
   LineRange expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ScopeCase& c, std::ostream* os) { *os << c.what; }
+
 class ScopeAnswer : public ::testing::TestWithParam<ScopeCase> {};
 
 TEST_P(ScopeAnswer, SetsTheLineRange) {

@@ -22,6 +22,9 @@ struct FetchCase {
   std::string without_codes;
 };
 
+// Names the case in test listings by its source line.
+void PrintTo(const FetchCase& c, std::ostream* os) { *os << c.source_line; }
+
 class FetchLineText : public testing::TestWithParam<FetchCase> {};
 
 TEST_P(FetchLineText, ExpandsTheLine) {
