@@ -110,6 +110,9 @@ struct Refusal {
   std::string message;
 };
 
+// Names the case in test listings by the message it expects.
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.message; }
+
 class Refused : public testing::TestWithParam<Refusal> {};
 
 TEST_P(Refused, WithItsMessage) {
