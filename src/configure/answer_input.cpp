@@ -6,8 +6,8 @@
 #include <cerrno>
 
 #include "configure/typed_answer.h"
-#include "shared/console.h"
 #include "shared/run_time_stop.h"
+#include "shared/signal_restore.h"
 
 namespace tsc::configure {
 namespace {
@@ -25,12 +25,12 @@ class TypingMode {
     changed_ = tcsetattr(fd_, TCSANOW, &typing) == 0;
     // Ctrl-C or a hang-up while the line is typed must still give the
     // terminal back in the mode it was found in.
-    if (changed_) restore_input_modes_on_signal(&saved_);
+    if (changed_) set_signal_restore_modes(fd_, &saved_);
   }
   ~TypingMode() {
     if (!changed_) return;
     tcsetattr(fd_, TCSANOW, &saved_);
-    restore_input_modes_on_signal(nullptr);
+    set_signal_restore_modes(fd_, nullptr);
   }
   TypingMode(const TypingMode&) = delete;
   TypingMode& operator=(const TypingMode&) = delete;

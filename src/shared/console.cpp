@@ -2,7 +2,6 @@
 
 #include <langinfo.h>
 #include <locale.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "shared/cp437.h"
 #include "shared/pc_colour.h"
+#include "shared/signal_restore.h"
 
 namespace tsc {
 namespace {
@@ -19,15 +19,6 @@ namespace {
 constexpr char kEnterAlternate[] = "\x1b[?1049h\x1b[H\x1b[2J";
 constexpr char kLeaveAlternate[] = "\x1b[0m\x1b[?1049l";
 constexpr char kClear[] = "\x1b[H\x1b[2J";
-
-// What a signal handler needs to put the terminal back; plain data so the
-// handler touches nothing but these.
-volatile sig_atomic_t g_restore_fd = -1;
-termios g_saved_termios;
-volatile sig_atomic_t g_termios_saved = 0;
-
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction g_previous[4];
 
 void write_raw(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -39,39 +30,6 @@ void write_raw(int fd, const char* data, size_t size) {
     data += n;
     size -= static_cast<size_t>(n);
   }
-}
-
-void restore_and_reraise(int sig) {
-  int fd = g_restore_fd;
-  if (g_termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-  if (fd >= 0) write_raw(fd, kLeaveAlternate, sizeof kLeaveAlternate - 1);
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-}  // namespace
-
-void restore_input_modes_on_signal(const termios* modes) {
-  if (modes == nullptr) {
-    g_termios_saved = 0;
-    return;
-  }
-  g_saved_termios = *modes;
-  g_termios_saved = 1;
-}
-
-namespace {
-
-void install_handlers() {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = restore_and_reraise;
-  sigemptyset(&sa.sa_mask);
-  for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &sa, &g_previous[i]);
-}
-
-void remove_handlers() {
-  for (int i = 0; i < 4; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
 }
 
 bool locale_is_utf8() {
@@ -114,8 +72,7 @@ void Console::emit(std::string_view bytes) {
 void Console::begin() {
   if (!terminal_ || active_) return;
   active_ = true;
-  g_restore_fd = fd_;
-  install_handlers();
+  arm_signal_restore(fd_, kLeaveAlternate);
   emit(kEnterAlternate);
   at_line_start_ = true;
 }
@@ -148,7 +105,7 @@ void Console::write_line(std::string_view text) {
 void Console::wait_for_key() {
   termios saved;
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  restore_input_modes_on_signal(&saved);
+  set_signal_restore_modes(STDIN_FILENO, &saved);
   termios raw = saved;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 1;
@@ -162,15 +119,14 @@ void Console::wait_for_key() {
   while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  restore_input_modes_on_signal(nullptr);
+  set_signal_restore_modes(STDIN_FILENO, nullptr);
 }
 
 bool Console::end() {
   if (!active_) return false;
   active_ = false;
   emit(kLeaveAlternate);
-  remove_handlers();
-  g_restore_fd = -1;
+  disarm_signal_restore();
   return true;
 }
 

@@ -5,16 +5,10 @@
 // back as it was when the program ends (also after Ctrl-C or a hang-up);
 // anywhere else the same lines go out without escape sequences.
 
-#include <termios.h>
-
 #include <string>
 #include <string_view>
 
 namespace tsc {
-
-// Modes of standard input that a program changed for a while: if a signal ends
-// the program meanwhile, they are put back before it dies. Null forgets them.
-void restore_input_modes_on_signal(const termios* modes);
 
 class Console {
  public:

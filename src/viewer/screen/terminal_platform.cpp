@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "shared/cp437.h"
+#include "shared/signal_restore.h"
 #include "viewer/screen/cell_grid.h"
 #include "viewer/screen/key_decoder.h"
 #include "viewer/screen/terminal_glyphs.h"
-#include "viewer/screen/terminal_restore.h"
+#include "viewer/screen/terminal_padding.h"
 #include "viewer/screen/terminal_size.h"
 #include "viewer/screen/terminal_style.h"
 
@@ -291,10 +292,12 @@ bool TerminalPlatform::start() {
   auto s = std::make_unique<Session>();
   if (tcgetattr(STDIN_FILENO, &s->saved) != 0) return false;
   // Handlers first, so that the library does not put its own in their place.
-  arm_terminal_restore(STDIN_FILENO, STDOUT_FILENO, s->saved);
+  arm_signal_restore(STDOUT_FILENO, "");
+  set_signal_restore_modes(STDIN_FILENO, &s->saved);
   s->screen = newterm(nullptr, stdout, stdin);
   if (s->screen == nullptr) {
-    disarm_terminal_restore();
+    disarm_signal_restore();
+    set_signal_restore_modes(STDIN_FILENO, nullptr);
     return false;
   }
   set_escdelay(kEscDelayMs);
@@ -307,7 +310,7 @@ bool TerminalPlatform::start() {
   s->set_up_colours();
   s->set_up_keys();
   // Now that the terminal's own sequences are known, a signal can undo them.
-  set_terminal_leave_sequence(s->leave_sequence());
+  set_signal_restore_bytes(s->leave_sequence());
   s->set_cursor_visibility(0);
   session_ = std::move(s);
   return true;
@@ -318,7 +321,8 @@ void TerminalPlatform::stop() {
   endwin();
   delscreen(session_->screen);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &session_->saved);
-  disarm_terminal_restore();
+  disarm_signal_restore();
+  set_signal_restore_modes(STDIN_FILENO, nullptr);
   session_.reset();
 }
 

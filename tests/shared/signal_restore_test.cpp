@@ -1,6 +1,6 @@
-// A signal that ends the viewer must give the terminal back first, and then end
+// A signal that ends a program must give the terminal back first, and then end
 // the program as the signal would have.
-#include "viewer/screen/terminal_restore.h"
+#include "shared/signal_restore.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,15 +12,8 @@
 
 #include <string>
 
-namespace tsc::viewer {
+namespace tsc {
 namespace {
-
-TEST(TerminalRestore, StripPaddingKeepsTheSequenceWithoutItsDelays) {
-  EXPECT_EQ(strip_padding("\x1b[?1049l"), "\x1b[?1049l");
-  EXPECT_EQ(strip_padding("\x1b[m\x0f$<2>"), "\x1b[m\x0f");
-  EXPECT_EQ(strip_padding("$<5*/>\x1b[H$<10>x"), "\x1b[Hx");
-  EXPECT_EQ(strip_padding("cost $5"), "cost $5");
-}
 
 // A pseudo-terminal stands in for the reader's terminal.
 struct Pty {
@@ -53,8 +46,8 @@ ChildEnd run_child(Pty& pty, Body body) {
     close(out[0]);
     termios found{};
     tcgetattr(pty.slave, &found);
-    arm_terminal_restore(pty.slave, out[1], found);
-    set_terminal_leave_sequence("LEAVE");
+    arm_signal_restore(out[1], "LEAVE");
+    set_signal_restore_modes(pty.slave, &found);
     termios raw = found;
     cfmakeraw(&raw);
     tcsetattr(pty.slave, TCSANOW, &raw);
@@ -71,7 +64,7 @@ ChildEnd run_child(Pty& pty, Body body) {
   return end;
 }
 
-TEST(TerminalRestore, ASignalRestoresTheTerminalAndEndsTheProgramByThatSignal) {
+TEST(SignalRestore, ASignalRestoresTheTerminalAndEndsTheProgramByThatSignal) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
@@ -91,7 +84,7 @@ TEST(TerminalRestore, ASignalRestoresTheTerminalAndEndsTheProgramByThatSignal) {
   }
 }
 
-TEST(TerminalRestore, AnIgnoredSignalStaysIgnored) {
+TEST(SignalRestore, AnIgnoredSignalStaysIgnored) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
   signal(SIGHUP, SIG_IGN);
@@ -102,11 +95,11 @@ TEST(TerminalRestore, AnIgnoredSignalStaysIgnored) {
   EXPECT_EQ(end.written, "");
 }
 
-TEST(TerminalRestore, DisarmedHandlersLeaveTheSignalAsItWas) {
+TEST(SignalRestore, DisarmedHandlersLeaveTheSignalAsItWas) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
   const ChildEnd end = run_child(pty, [] {
-    disarm_terminal_restore();
+    disarm_signal_restore();
     raise(SIGTERM);
   });
   ASSERT_TRUE(WIFSIGNALED(end.status));
@@ -115,4 +108,4 @@ TEST(TerminalRestore, DisarmedHandlersLeaveTheSignalAsItWas) {
 }
 
 }  // namespace
-}  // namespace tsc::viewer
+}  // namespace tsc

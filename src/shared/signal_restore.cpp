@@ -1,28 +1,27 @@
-#include "viewer/screen/terminal_restore.h"
+#include "shared/signal_restore.h"
 
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 
-namespace tsc::viewer {
-
+namespace tsc {
 namespace {
 
 constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
-// Only what a signal handler may touch: plain data set up before it is armed.
-int g_settings_fd = -1;
+// Only what a signal handler may touch: plain data set up before it is used.
+volatile std::sig_atomic_t g_armed = 0;
 int g_output_fd = -1;
-termios g_saved{};
 char g_leave[256];
 volatile std::size_t g_leave_length = 0;
+volatile std::sig_atomic_t g_modes_set = 0;
+int g_input_fd = -1;
+termios g_modes{};
 struct sigaction g_previous[kSignalCount];
 bool g_installed[kSignalCount] = {};
-volatile std::sig_atomic_t g_armed = 0;
 
 void restore_and_reraise(int sig) {
   if (g_armed) {
@@ -30,9 +29,9 @@ void restore_and_reraise(int sig) {
     // A write to a terminal that has gone away fails; there is nothing to do then.
     ssize_t written = ::write(g_output_fd, g_leave, g_leave_length);
     (void)written;
-    ::tcsetattr(g_settings_fd, TCSANOW, &g_saved);
+    if (g_modes_set) ::tcsetattr(g_input_fd, TCSANOW, &g_modes);
   }
-  // End the way the signal would have ended the program without the viewer.
+  // End the way the signal would have ended the program.
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -46,12 +45,10 @@ void restore_and_reraise(int sig) {
 
 }  // namespace
 
-void arm_terminal_restore(int settings_fd, int output_fd, const termios& saved) {
-  disarm_terminal_restore();
-  g_settings_fd = settings_fd;
+void arm_signal_restore(int output_fd, std::string_view leave_bytes) {
+  disarm_signal_restore();
   g_output_fd = output_fd;
-  g_saved = saved;
-  g_leave_length = 0;
+  set_signal_restore_bytes(leave_bytes);
   g_armed = 1;
   for (int i = 0; i < kSignalCount; ++i) {
     struct sigaction current {};
@@ -66,15 +63,24 @@ void arm_terminal_restore(int settings_fd, int output_fd, const termios& saved) 
   }
 }
 
-void set_terminal_leave_sequence(std::string_view sequence) {
+void set_signal_restore_bytes(std::string_view leave_bytes) {
   // The handler reads the length last set: none while the bytes change.
   g_leave_length = 0;
-  const std::size_t n = sequence.size() < sizeof g_leave ? sequence.size() : sizeof g_leave - 1;
-  std::memcpy(g_leave, sequence.data(), n);
+  const std::size_t n =
+      leave_bytes.size() < sizeof g_leave ? leave_bytes.size() : sizeof g_leave - 1;
+  std::memcpy(g_leave, leave_bytes.data(), n);
   g_leave_length = n;
 }
 
-void disarm_terminal_restore() {
+void set_signal_restore_modes(int input_fd, const termios* modes) {
+  g_modes_set = 0;
+  if (modes == nullptr) return;
+  g_input_fd = input_fd;
+  g_modes = *modes;
+  g_modes_set = 1;
+}
+
+void disarm_signal_restore() {
   g_armed = 0;
   for (int i = 0; i < kSignalCount; ++i) {
     if (g_installed[i]) ::sigaction(kSignals[i], &g_previous[i], nullptr);
@@ -82,21 +88,4 @@ void disarm_terminal_restore() {
   }
 }
 
-std::string strip_padding(std::string_view capability) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < capability.size()) {
-    if (capability[i] == '$' && i + 1 < capability.size() && capability[i + 1] == '<') {
-      const std::size_t close = capability.find('>', i + 2);
-      if (close != std::string_view::npos) {
-        i = close + 1;
-        continue;
-      }
-    }
-    out += capability[i];
-    ++i;
-  }
-  return out;
-}
-
-}  // namespace tsc::viewer
+}  // namespace tsc
