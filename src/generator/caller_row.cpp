@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "shared/ascii_case.h"
+
 namespace tsc::generator {
 namespace {
 
@@ -22,10 +24,8 @@ void append_caller_text(std::string& out, std::string_view text) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c == '@' || is_control(c)) {
       out.push_back(' ');
-    } else if (c >= 'a' && c <= 'z') {
-      out.push_back(static_cast<char>(c - 'a' + 'A'));
     } else {
-      out.push_back(ch);
+      out.push_back(upper_ascii(ch));
     }
   }
 }

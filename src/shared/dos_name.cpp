@@ -5,14 +5,11 @@
 
 #include <cerrno>
 
+#include "shared/ascii_case.h"
 #include "shared/run_time_stop.h"
 
 namespace tsc {
 namespace {
-
-char fold(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
 
 struct Split {
   std::string dir;     // "." for a bare name
@@ -29,14 +26,6 @@ Split split(std::string_view name) {
 
 }  // namespace
 
-bool same_dos_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 std::string resolve_dos_name(std::string_view name) {
   Split s = split(name);
   if (s.base.empty() || s.base == "." || s.base == "..") return std::string(name);
@@ -50,7 +39,7 @@ std::string resolve_dos_name(std::string_view name) {
       exact = true;
       break;
     }
-    if (same_dos_name(entry, s.base) && (best.empty() || entry < best)) best = entry;
+    if (equal_ignoring_case(entry, s.base) && (best.empty() || entry < best)) best = entry;
   }
   closedir(dir);
   if (exact || best.empty()) return std::string(name);

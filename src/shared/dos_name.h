@@ -16,7 +16,4 @@ std::string resolve_dos_name(std::string_view name);
 // missing directory is "Path not found", a missing file "File not found".
 const char* dos_open_error_text(int err, std::string_view path);
 
-// Whether two names are equal ignoring the case of a..z.
-bool same_dos_name(std::string_view a, std::string_view b);
-
 }  // namespace tsc

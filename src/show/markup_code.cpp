@@ -1,5 +1,7 @@
 #include "show/markup_code.h"
 
+#include "shared/ascii_case.h"
+
 namespace tsc::show {
 namespace {
 
@@ -8,16 +10,6 @@ int hex_value(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-bool same_command(std::string_view text, std::string_view command) {
-  if (text.size() != command.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != command[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -30,10 +22,10 @@ MarkupCode read_markup_code(std::string_view text) {
       return {CodeKind::Colour, static_cast<std::uint8_t>(high * 16 + low)};
     }
   }
-  if (same_command(text, "CLS")) return {CodeKind::ClearScreen};
-  if (same_command(text, "PAUSE")) return {CodeKind::Pause};
-  if (same_command(text, "NOPAUSE")) return {CodeKind::NoPause};
-  if (same_command(text, "DATE")) return {CodeKind::Date};
+  if (equal_ignoring_case(text, "CLS")) return {CodeKind::ClearScreen};
+  if (equal_ignoring_case(text, "PAUSE")) return {CodeKind::Pause};
+  if (equal_ignoring_case(text, "NOPAUSE")) return {CodeKind::NoPause};
+  if (equal_ignoring_case(text, "DATE")) return {CodeKind::Date};
   return {};
 }
 

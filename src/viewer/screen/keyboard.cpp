@@ -1,5 +1,7 @@
 #include "viewer/screen/keyboard.h"
 
+#include "shared/ascii_case.h"
+
 namespace tsc::viewer {
 
 Key read_key(ScreenState& s, Platform& platform) {
@@ -13,7 +15,7 @@ bool key_waiting(ScreenState& s, Platform& platform) {
 }
 
 unsigned char upper_char(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+  return upper_ascii(c);
 }
 
 std::string upper_text(std::string_view text) {
