@@ -12,6 +12,7 @@
 #include "shared/cp437.h"
 #include "shared/pc_colour.h"
 #include "shared/signal_restore.h"
+#include "shared/write_all.h"
 
 namespace tsc {
 namespace {
@@ -19,18 +20,6 @@ namespace {
 constexpr char kEnterAlternate[] = "\x1b[?1049h\x1b[H\x1b[2J";
 constexpr char kLeaveAlternate[] = "\x1b[0m\x1b[?1049l";
 constexpr char kClear[] = "\x1b[H\x1b[2J";
-
-void write_raw(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
 
 bool locale_is_utf8() {
   setlocale(LC_CTYPE, "");
@@ -66,7 +55,7 @@ Console::~Console() {
 }
 
 void Console::emit(std::string_view bytes) {
-  write_raw(fd_, bytes.data(), bytes.size());
+  write_all(fd_, bytes);
 }
 
 void Console::begin() {

@@ -8,6 +8,7 @@
 
 #include "shared/dos_name.h"
 #include "shared/run_time_stop.h"
+#include "shared/write_all.h"
 
 namespace tsc {
 namespace {
@@ -16,20 +17,6 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 [[noreturn]] void stop_for(int err, SourcePlace where) {
   throw RunTimeStop(dos_error_text(err), where);
-}
-
-bool write_all(int fd, const char* data, std::size_t size, int* err) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *err = errno;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -69,26 +56,23 @@ OutputFile::OutputFile(std::string_view name, SourcePlace where) {
 
 OutputFile::~OutputFile() {
   if (fd_ < 0) return;
-  int err = 0;
-  write_all(fd_, buffer_.data(), buffer_.size(), &err);
+  write_all(fd_, buffer_);
   ::close(fd_);
 }
 
 void OutputFile::write(std::string_view bytes, SourcePlace where) {
   if (buffer_.size() + bytes.size() > kBufferSize) flush(where);
   if (bytes.size() >= kBufferSize) {
-    int err = 0;
-    if (!write_all(fd_, bytes.data(), bytes.size(), &err)) stop_for(err, where);
+    if (int err = write_all(fd_, bytes)) stop_for(err, where);
     return;
   }
   buffer_.append(bytes);
 }
 
 void OutputFile::flush(SourcePlace where) {
-  int err = 0;
-  bool ok = write_all(fd_, buffer_.data(), buffer_.size(), &err);
+  const int err = write_all(fd_, buffer_);
   buffer_.clear();
-  if (!ok) stop_for(err, where);
+  if (err != 0) stop_for(err, where);
 }
 
 void OutputFile::close(SourcePlace where) {

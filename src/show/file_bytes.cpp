@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "shared/write_all.h"
+
 namespace tsc::show {
 namespace {
 
@@ -48,18 +50,9 @@ FileResult read_display_file(const std::string& path) {
 FileResult write_whole_file(const std::string& path, std::string_view bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return failure(errno);
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return failure(err);
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
+  if (int err = write_all(fd, bytes)) {
+    ::close(fd);
+    return failure(err);
   }
   if (::close(fd) != 0) return failure(errno);
   FileResult result;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "shared/write_all.h"
+
 namespace tsc::viewer {
 
 int open_without_waiting(const std::string& path, int flags, int mode) {
@@ -49,16 +51,7 @@ bool OutputFile::write(std::string_view bytes) {
 }
 
 bool OutputFile::flush() {
-  std::string_view rest = buffer_;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(fd_, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      break;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (write_all(fd_, buffer_) != 0) failed_ = true;
   buffer_.clear();
   return !failed_;
 }

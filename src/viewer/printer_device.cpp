@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "shared/write_all.h"
 #include "viewer/output_file.h"
 
 extern char** environ;
@@ -29,16 +30,6 @@ int open_for_appending(const std::string& path) {
 bool is_character_device(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 bool blank(std::string_view text) {
@@ -99,7 +90,7 @@ bool PrinterDevice::begin_run() {
 
 bool PrinterDevice::send(std::string_view bytes) {
   if (fd_ < 0) return false;
-  if (write_all(fd_, bytes)) return true;
+  if (write_all(fd_, bytes) == 0) return true;
   // A device that failed is opened afresh for the next run: it may have been
   // switched off and on, or plugged in again.
   if (device_) {
