@@ -1,47 +1,15 @@
 #include "configure/answer_input.h"
 
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "configure/typed_answer.h"
+#include "shared/dos_error_text.h"
 #include "shared/run_time_stop.h"
-#include "shared/signal_restore.h"
+#include "shared/terminal_modes.h"
 
 namespace tsc::configure {
-namespace {
-
-// Keeps the terminal in its line mode, with echo, while a line is typed, and
-// puts back whatever mode it was in afterwards.
-class TypingMode {
- public:
-  explicit TypingMode(int fd) : fd_(fd) {
-    if (tcgetattr(fd_, &saved_) != 0) return;
-    constexpr tcflag_t kWanted = ICANON | ECHO;
-    if ((saved_.c_lflag & kWanted) == kWanted) return;
-    termios typing = saved_;
-    typing.c_lflag |= kWanted;
-    changed_ = tcsetattr(fd_, TCSANOW, &typing) == 0;
-    // Ctrl-C or a hang-up while the line is typed must still give the
-    // terminal back in the mode it was found in.
-    if (changed_) set_signal_restore_modes(fd_, &saved_);
-  }
-  ~TypingMode() {
-    if (!changed_) return;
-    tcsetattr(fd_, TCSANOW, &saved_);
-    set_signal_restore_modes(fd_, nullptr);
-  }
-  TypingMode(const TypingMode&) = delete;
-  TypingMode& operator=(const TypingMode&) = delete;
-
- private:
-  int fd_;
-  termios saved_{};
-  bool changed_ = false;
-};
-
-}  // namespace
 
 AnswerInput::AnswerInput(int fd, bool terminal) : fd_(fd), terminal_(terminal) {}
 
@@ -64,8 +32,10 @@ int AnswerInput::next_byte() {
 }
 
 std::optional<std::string> AnswerInput::read_line() {
-  std::optional<TypingMode> typing;
-  if (terminal_) typing.emplace(fd_);
+  // The terminal's line mode with echo while the line is typed, whatever mode
+  // it was in, and that mode back afterwards.
+  std::optional<TerminalModes> typing;
+  if (terminal_) typing.emplace(fd_, line_with_echo);
   std::string line;
   bool any = false;
   for (;;) {

@@ -7,8 +7,9 @@ namespace {
 constexpr std::size_t kBufferSize = 256 * 1024;
 }
 
-ByteReader::ByteReader(InputFile& file) : file_(&file), buffer_(new char[kBufferSize]) {
-  pos_ = end_ = buffer_;
+ByteReader::ByteReader(InputFile& file)
+    : file_(&file), buffer_(std::make_unique<char[]>(kBufferSize)) {
+  pos_ = end_ = buffer_.get();
 }
 
 ByteReader::ByteReader(std::string_view bytes) {
@@ -18,25 +19,21 @@ ByteReader::ByteReader(std::string_view bytes) {
   ended_ = true;
 }
 
-ByteReader::~ByteReader() {
-  delete[] buffer_;
-}
-
 bool ByteReader::refill() {
   if (ended_) return false;
-  std::size_t n = file_->read(buffer_, kBufferSize);
+  std::size_t n = file_->read(buffer_.get(), kBufferSize);
   if (n == 0) {
     ended_ = true;
     return false;
   }
-  pos_ = buffer_;
-  const void* mark = std::memchr(buffer_, kEndOfFileMark, n);
+  pos_ = buffer_.get();
+  const void* mark = std::memchr(pos_, kEndOfFileMark, n);
   if (mark != nullptr) {
     end_ = static_cast<const char*>(mark);
     ended_ = true;
     return end_ != pos_;
   }
-  end_ = buffer_ + n;
+  end_ = pos_ + n;
   return true;
 }
 

@@ -4,6 +4,7 @@
 // carry that old end-of-file mark, and nothing after it is read.
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "shared/dos_file.h"
@@ -17,7 +18,6 @@ class ByteReader {
   explicit ByteReader(InputFile& file);
   // Reads from memory; used by tests and fuzzers.
   explicit ByteReader(std::string_view bytes);
-  ~ByteReader();
   ByteReader(const ByteReader&) = delete;
   ByteReader& operator=(const ByteReader&) = delete;
 
@@ -43,7 +43,7 @@ class ByteReader {
   bool refill();
 
   InputFile* file_ = nullptr;
-  char* buffer_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   bool ended_ = false;  // an end mark or the end of the file has been seen

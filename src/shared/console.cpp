@@ -12,6 +12,7 @@
 #include "shared/cp437.h"
 #include "shared/pc_colour.h"
 #include "shared/signal_restore.h"
+#include "shared/terminal_modes.h"
 #include "shared/write_all.h"
 
 namespace tsc {
@@ -92,14 +93,8 @@ void Console::write_line(std::string_view text) {
 }
 
 void Console::wait_for_key() {
-  termios saved;
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  set_signal_restore_modes(STDIN_FILENO, &saved);
-  termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  if (!isatty(STDIN_FILENO)) return;
+  TerminalModes keys(STDIN_FILENO, key_at_a_time);
   // A short pause first, so a key that was already on its way is not taken as
   // the answer.
   usleep(250 * 1000);
@@ -107,8 +102,6 @@ void Console::wait_for_key() {
   char c;
   while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
   }
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  set_signal_restore_modes(STDIN_FILENO, nullptr);
 }
 
 bool Console::end() {

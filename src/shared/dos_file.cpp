@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
+#include "shared/dos_error_text.h"
 #include "shared/dos_name.h"
 #include "shared/run_time_stop.h"
-#include "shared/write_all.h"
 
 namespace tsc {
 namespace {
@@ -23,64 +23,55 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 InputFile::InputFile(std::string_view name, SourcePlace where) {
   std::string path = resolve_dos_name(name);
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw RunTimeStop(dos_open_error_text(errno, path), where);
+  int err = 0;
+  fd_ = FileDescriptor::open(path, O_RDONLY, 0, &err);
+  if (!fd_.is_open()) throw RunTimeStop(dos_open_error_text(err, path), where);
   // A directory opens for reading on Linux but is no file; DOS refuses it at
   // the open, before anything else of the run has happened.
   struct stat st;
-  if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
+  if (fstat(fd_.get(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    fd_.close();
     throw RunTimeStop(dos_error_text(EISDIR), where);
   }
 }
 
-InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::size_t InputFile::read(char* buf, std::size_t size, SourcePlace where) {
-  for (;;) {
-    ssize_t n = ::read(fd_, buf, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) stop_for(errno, where);
-  }
+  ReadResult got = fd_.read(buf, size);
+  if (got.error != 0) stop_for(got.error, where);
+  return got.count;
 }
 
 OutputFile::OutputFile(std::string_view name, SourcePlace where) {
   std::string path = resolve_dos_name(name);
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) throw RunTimeStop(dos_open_error_text(errno, path), where);
+  int err = 0;
+  fd_ = FileDescriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, &err);
+  if (!fd_.is_open()) throw RunTimeStop(dos_open_error_text(err, path), where);
   buffer_.reserve(kBufferSize);
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ < 0) return;
-  write_all(fd_, buffer_);
-  ::close(fd_);
+  if (fd_.is_open()) fd_.write_all(buffer_);
 }
 
 void OutputFile::write(std::string_view bytes, SourcePlace where) {
   if (buffer_.size() + bytes.size() > kBufferSize) flush(where);
   if (bytes.size() >= kBufferSize) {
-    if (int err = write_all(fd_, bytes)) stop_for(err, where);
+    if (int err = fd_.write_all(bytes)) stop_for(err, where);
     return;
   }
   buffer_.append(bytes);
 }
 
 void OutputFile::flush(SourcePlace where) {
-  const int err = write_all(fd_, buffer_);
+  const int err = fd_.write_all(buffer_);
   buffer_.clear();
   if (err != 0) stop_for(err, where);
 }
 
 void OutputFile::close(SourcePlace where) {
-  if (fd_ < 0) return;
+  if (!fd_.is_open()) return;
   flush(where);
-  int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) stop_for(errno, where);
+  if (int err = fd_.close()) stop_for(err, where);
 }
 
 void delete_file(std::string_view name) {

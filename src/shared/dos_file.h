@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/file_descriptor.h"
 #include "shared/source_place.h"
 
 namespace tsc {
@@ -16,15 +17,12 @@ class InputFile {
  public:
   // Opens an existing file for reading ("File not found" when there is none).
   explicit InputFile(std::string_view name, SourcePlace where = SourcePlace::here());
-  ~InputFile();
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
 
   // Up to `size` bytes into `buf`; 0 at the end of the file.
   std::size_t read(char* buf, std::size_t size, SourcePlace where = SourcePlace::here());
 
  private:
-  int fd_ = -1;
+  FileDescriptor fd_;
 };
 
 class OutputFile {
@@ -43,7 +41,7 @@ class OutputFile {
 
  private:
   void flush(SourcePlace where);
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::string buffer_;
 };
 

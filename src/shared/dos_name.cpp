@@ -1,12 +1,8 @@
 #include "shared/dos_name.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 
 #include "shared/ascii_case.h"
-#include "shared/run_time_stop.h"
 
 namespace tsc {
 namespace {
@@ -44,14 +40,6 @@ std::string resolve_dos_name(std::string_view name) {
   closedir(dir);
   if (exact || best.empty()) return std::string(name);
   return s.prefix + best;
-}
-
-const char* dos_open_error_text(int err, std::string_view path) {
-  if (err != ENOENT) return dos_error_text(err);
-  Split s = split(path);
-  struct stat st;
-  if (stat(s.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "Path not found";
-  return kFileNotFound;
 }
 
 }  // namespace tsc

@@ -12,8 +12,4 @@ namespace tsc {
 // byte order); otherwise the name as written, so a new file gets that name.
 std::string resolve_dos_name(std::string_view name);
 
-// The failure text for a failed open or create of `path` with this errno: a
-// missing directory is "Path not found", a missing file "File not found".
-const char* dos_open_error_text(int err, std::string_view path);
-
 }  // namespace tsc

@@ -1,6 +1,5 @@
 #include "shared/run_time_stop.h"
 
-#include <cerrno>
 #include <cstdio>
 
 namespace tsc {
@@ -37,29 +36,6 @@ std::string stop_message(const RunTimeStop& stop, std::string_view module) {
   std::string name(module);
   if (name.size() < 8) name.append(8 - name.size(), ' ');
   return stop.text() + " in module " + name + " at address " + stop.address();
-}
-
-const char* dos_error_text(int err) {
-  switch (err) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-      return "Path not found";
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY:
-      return "Path/File access error";
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return "Disk full";
-    case ENOMEM:
-      return kOutOfMemory;
-    default:
-      return "Device I/O error";
-  }
 }
 
 }  // namespace tsc

@@ -32,9 +32,6 @@ class RunTimeStop : public std::exception {
 // "<text> in module <module padded to 8> at address XXXX:XXXX"
 std::string stop_message(const RunTimeStop& stop, std::string_view module);
 
-// The failure texts the programs show, by the errno of the failed call.
-const char* dos_error_text(int err);
-
 inline constexpr const char* kInputPastEnd = "Input past end of file";
 inline constexpr const char* kFileNotFound = "File not found";
 inline constexpr const char* kOutOfMemory = "Out of memory";

@@ -88,4 +88,8 @@ void disarm_signal_restore() {
   }
 }
 
+bool signal_restore_armed() {
+  return g_armed != 0;
+}
+
 }  // namespace tsc

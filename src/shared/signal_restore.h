@@ -21,5 +21,7 @@ void set_signal_restore_bytes(std::string_view leave_bytes);
 void set_signal_restore_modes(int input_fd, const termios* modes);
 // Puts the signals back as they were before arm_signal_restore.
 void disarm_signal_restore();
+// Whether the handlers are installed.
+bool signal_restore_armed();
 
 }  // namespace tsc

@@ -1,12 +1,10 @@
 #include "show/file_bytes.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
-#include "shared/write_all.h"
+#include "shared/file_descriptor.h"
 
 namespace tsc::show {
 namespace {
@@ -20,41 +18,33 @@ FileResult failure(int err) {
 }  // namespace
 
 FileResult read_display_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failure(errno);
+  int err = 0;
+  FileDescriptor fd = FileDescriptor::open(path, O_RDONLY, 0, &err);
+  if (!fd.is_open()) return failure(err);
   FileResult result;
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return failure(err);
-    }
-    if (n == 0) break;
-    result.bytes.append(buf, static_cast<std::size_t>(n));
+    ReadResult got = fd.read(buf, sizeof buf);
+    if (got.error != 0) return failure(got.error);
+    if (got.count == 0) break;
+    result.bytes.append(buf, got.count);
     if (result.bytes.size() > kMaxDisplayFileBytes) {
-      ::close(fd);
       result.bytes.clear();
       result.reason = "larger than " + std::to_string(kMaxDisplayFileBytes >> 20) +
                       " MiB, too large for a display file";
       return result;
     }
   }
-  ::close(fd);
   result.ok = true;
   return result;
 }
 
 FileResult write_whole_file(const std::string& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return failure(errno);
-  if (int err = write_all(fd, bytes)) {
-    ::close(fd);
-    return failure(err);
-  }
-  if (::close(fd) != 0) return failure(errno);
+  int err = 0;
+  FileDescriptor fd = FileDescriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644, &err);
+  if (!fd.is_open()) return failure(err);
+  if (int werr = fd.write_all(bytes)) return failure(werr);
+  if (int cerr = fd.close()) return failure(cerr);
   FileResult result;
   result.ok = true;
   return result;

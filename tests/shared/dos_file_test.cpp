@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "shared/dos_error_text.h"
 #include "shared/dos_name.h"
 #include "shared/run_time_stop.h"
 #include "support/temp_dir.h"

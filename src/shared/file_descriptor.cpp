@@ -1,0 +1,55 @@
+#include "shared/file_descriptor.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "shared/write_all.h"
+
+namespace tsc {
+
+FileDescriptor::~FileDescriptor() {
+  close();
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+FileDescriptor FileDescriptor::open(const std::string& path, int flags, mode_t mode, int* error) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  if (error != nullptr) *error = fd < 0 ? errno : 0;
+  return FileDescriptor(fd);
+}
+
+int FileDescriptor::release() noexcept {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+int FileDescriptor::close() {
+  if (fd_ < 0) return 0;
+  const int fd = release();
+  if (::close(fd) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+ReadResult FileDescriptor::read(char* buf, std::size_t size) const {
+  for (;;) {
+    const ssize_t n = ::read(fd_, buf, size);
+    if (n >= 0) return {static_cast<std::size_t>(n), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+int FileDescriptor::write_all(std::string_view bytes) const {
+  return tsc::write_all(fd_, bytes);
+}
+
+}  // namespace tsc

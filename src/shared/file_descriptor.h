@@ -1,0 +1,54 @@
+#pragma once
+// One open file descriptor, owned: closed when the owner goes, moved and never
+// copied. Calls report a failure as the errno of the failed system call, so each
+// caller words it its own way (a DOS failure text, the system's message, a
+// printer that is not ready).
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tsc {
+
+struct ReadResult {
+  std::size_t count = 0;  // bytes read; 0 at the end of the file
+  int error = 0;          // errno of a failed read, else 0
+};
+
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  // Takes over an open descriptor.
+  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+  // Closes the descriptor; a failure then is not reported.
+  ~FileDescriptor();
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+
+  // open(2) of `path`, close-on-exec. On failure the owner holds nothing and
+  // `error` (when given) the errno; on success `error` is 0.
+  static FileDescriptor open(const std::string& path, int flags, mode_t mode = 0666,
+                             int* error = nullptr);
+
+  bool is_open() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  // Gives up ownership: the caller closes what is returned.
+  int release() noexcept;
+  // Closes the descriptor now; 0, or the errno of a failed close. An
+  // interrupted close has still closed it and counts as done.
+  int close();
+
+  // One read of up to `size` bytes, an interrupted read tried again.
+  ReadResult read(char* buf, std::size_t size) const;
+  // Every byte, whatever the kernel takes at a time; 0 or the errno.
+  int write_all(std::string_view bytes) const;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace tsc
