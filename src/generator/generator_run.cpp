@@ -1,5 +1,6 @@
 #include "generator/generator_run.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "generator/progress_screen.h"
 #include "shared/byte_reader.h"
 #include "shared/dos_file.h"
+#include "shared/program_help.h"
 #include "shared/stop_report.h"
 
 namespace tsc::generator {
@@ -63,7 +65,23 @@ int run_generator(Console& console, const CalendarDate& today) {
   return run_with_stop(console, "BBSTSC2", [&] { return make_display_file(console, today); });
 }
 
-int run(int /*argc*/, char** /*argv*/) {
+constexpr ProgramHelp kHelp{
+    "bbstsc2",
+    "usage: bbstsc2\n"
+    "       bbstsc2 --help | --version\n"
+    "\n"
+    "Run in the program directory after every call, as POSTCALL.BAT does;\n"
+    "any other arguments are ignored. File names match whatever their case.\n"
+    "\n"
+    "Reads   BBSTSC.CFG   local mode, reserved number and message line (tsc-cfg)\n"
+    "        ACTIVITY.1   the board's activity log, the calls of today's date\n"
+    "Writes  CALLERS.BBS  the framed list of today's callers, rebuilt from the\n"
+    "                     whole log on every run\n"
+    "\n"
+    "Exit status 0; 255 after a run-time stop, whose message names the failure.\n"};
+
+int run(int argc, char** argv) {
+  if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   Console console = Console::for_standard_output();
   return run_generator(console, local_system_date());
 }

@@ -1,10 +1,12 @@
 #include "show/show_run.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shared/dos_name.h"
+#include "shared/program_help.h"
 #include "show/ansi_art.h"
 #include "show/command_line.h"
 #include "show/file_bytes.h"
@@ -17,6 +19,27 @@
 
 namespace tsc::show {
 namespace {
+
+constexpr ProgramHelp kHelp{
+    "tsc-show",
+    "usage: tsc-show [--html OUT.html] [--ansi OUT.ans] [--date MM/DD/YY] FILE\n"
+    "       tsc-show --help | --version\n"
+    "\n"
+    "Shows a display file with its @-codes acted on, as the board shows it to\n"
+    "callers: in colour on a terminal (NO_COLOR for none), a screen at a time\n"
+    "with a \"-- more --\" prompt; as plain text when output is not a terminal.\n"
+    "\n"
+    "  --html OUT.html  also write the screens as a web page\n"
+    "  --ansi OUT.ans   also write them as ANSI art\n"
+    "  --date MM/DD/YY  the date @DATE@ shows (default: today)\n"
+    "  -h, --help       this help\n"
+    "  --               ends the options, before a FILE starting with \"-\"\n"
+    "\n"
+    "Reads   FILE, such as CALLERS.BBS (its name matches whatever its case)\n"
+    "Writes  standard output, and OUT.html and OUT.ans when asked for\n"
+    "\n"
+    "Exit status 0; 1 when a file cannot be read or written; 2 for a wrong\n"
+    "command line.\n"};
 
 void report_file_error(const std::string& path, const std::string& reason) {
   std::fprintf(stderr, "tsc-show: %s: %s\n", path.c_str(), reason.c_str());
@@ -52,10 +75,11 @@ void show_on_standard_output(const ScreenModel& screen) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   ParsedCommandLine parsed = parse_command_line(args);
   if (parsed.request.help) {
-    std::fputs(usage_text(), stdout);
+    std::fputs(help_text(kHelp).c_str(), stdout);
     return 0;
   }
   if (!parsed.error.empty()) {

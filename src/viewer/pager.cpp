@@ -1,8 +1,10 @@
 #include "viewer/pager.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "shared/program_help.h"
 #include "viewer/key_loop.h"
 #include "viewer/printer_device.h"
 #include "viewer/screen/display_setup.h"
@@ -36,7 +38,28 @@ void end_viewer(ViewerContext& v) {
   fill_rect(s, 1, 1, CellGrid::kCols, CellGrid::kRows, kStartUpAttr, ' ');
 }
 
+namespace {
+
+constexpr ProgramHelp kHelp{
+    "tsc-doc",
+    "usage: tsc-doc [SCHEME]\n"
+    "       tsc-doc --help | --version\n"
+    "\n"
+    "Pages through the manual built into the program, in a terminal of at least\n"
+    "80 x 25. SCHEME is a colour scheme number, 0 to 18; a number out of range\n"
+    "prints the valid ones. Inside: M the section menu, F find, R find again,\n"
+    "P print, T save to a file, Q or Esc quit.\n"
+    "\n"
+    "Reads   only the manual built into the program\n"
+    "Writes  the printer named by TSC_PRINTER (a device, a file or |command;\n"
+    "        /dev/lp0 by default), and a file the reader names when saving\n"
+    "\n"
+    "Exit status 0; 1 when standard input or output is not a terminal.\n"};
+
+}  // namespace
+
 int run_viewer(int argc, char** argv) {
+  if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   ManualStore store = ManualStore::built_in();
   TerminalPlatform terminal;

@@ -119,9 +119,10 @@ TEST(ShowProgram, BadUsageExitsWithTwoAndTheUsageLine) {
     EXPECT_NE(r.err.find(usage), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
+  // The whole help, whose usage is the same line.
   RunResult help = show(dir, {"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out, usage);
+  EXPECT_NE(help.out.find("\n" + usage), std::string::npos) << help.out;
 }
 
 }  // namespace
