@@ -1,19 +1,38 @@
 #include "generator/log_pass.h"
 
+#include "generator/caller_row.h"
+
 namespace tsc::generator {
 
-void list_calls(LogLineReader& log, CallParser& parser, CallerRowWriter& rows) {
-  while (!log.at_end()) {
-    std::string_view line = log.read_line();
-    if (parser.call_open() && is_separator_line(line)) {
-      rows.write(parser.record());
-      parser.close_call();
-      if (log.at_end()) break;
-      line = log.read_line();
-    }
-    parser.handle_line(line);
+CallStream::CallStream(ByteReader& log, std::string_view run_date) : log_(log), parser_(run_date) {}
+
+const CallRecord* CallStream::next() {
+  // The call handed out last closes only now, once its reader is done with it:
+  // the next call counts its messages and downloads from 0.
+  if (close_pending_) {
+    parser_.close_call();
+    close_pending_ = false;
   }
-  if (parser.call_open()) rows.write(parser.record());
+  while (!log_.at_end()) {
+    std::string_view line = log_.read_line();
+    // No call is open after a close, so the line after a separator line is
+    // never taken as one that closes a call.
+    if (parser_.call_open() && is_separator_line(line)) {
+      close_pending_ = true;
+      return &parser_.record();
+    }
+    parser_.handle_line(line);
+  }
+  if (!parser_.call_open()) return nullptr;
+  close_pending_ = true;
+  return &parser_.record();
+}
+
+void list_day_rows(ByteReader& log, std::string_view run_date, std::string_view local_mode,
+                   LineSink& rows) {
+  CallStream calls(log, run_date);
+  CallerRowWriter writer(rows, local_mode);
+  while (const CallRecord* call = calls.next()) writer.write(*call);
 }
 
 }  // namespace tsc::generator

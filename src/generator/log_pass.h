@@ -1,16 +1,39 @@
 #pragma once
-// The pass over the activity log: every line through the call parser, and a
-// caller row for every call when it closes, in the order of the log.
+// The pass over one activity log: every line through the call parser, and a
+// call handed out whenever it closes, in the order of the log.
+
+#include <string_view>
 
 #include "generator/call_parser.h"
-#include "generator/caller_row.h"
+#include "generator/call_record.h"
+#include "generator/line_sink.h"
 #include "generator/log_line_reader.h"
+#include "shared/byte_reader.h"
 
 namespace tsc::generator {
 
-// Reads the log to the end of its data. A separator line closes the open call
-// and the line after it is taken at once, without the separator test; a call
-// still open at the end of the log gets its row too.
-void list_calls(LogLineReader& log, CallParser& parser, CallerRowWriter& rows);
+// Reads the log up to the next call that closes. A separator line closes the
+// open call (and is no line of the next one); a call still open at the end of
+// the log closes there.
+class CallStream {
+ public:
+  CallStream(ByteReader& log, std::string_view run_date);
+  CallStream(const CallStream&) = delete;
+  CallStream& operator=(const CallStream&) = delete;
+
+  // The call that closed next, valid until the next call of next(); nullptr
+  // once the log has no more calls.
+  const CallRecord* next();
+
+ private:
+  LogLineReader log_;
+  CallParser parser_;
+  bool close_pending_ = false;  // the call handed out last is still open in the parser
+};
+
+// The caller rows of the day's calls in one log, in the order of the log: the
+// pass the program, its tests and the fuzzer share.
+void list_day_rows(ByteReader& log, std::string_view run_date, std::string_view local_mode,
+                   LineSink& rows);
 
 }  // namespace tsc::generator

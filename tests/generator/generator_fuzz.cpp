@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "generator/call_parser.h"
-#include "generator/caller_row.h"
 #include "generator/line_sink.h"
-#include "generator/log_line_reader.h"
 #include "generator/log_pass.h"
 #include "shared/byte_reader.h"
 
@@ -46,10 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte chooses the local mode, so both ways of showing a local call run.
   std::string_view local_mode = size > 0 && (data[0] & 1) ? "ON" : "OFF";
   tsc::ByteReader log_bytes(bytes);
-  tsc::generator::LogLineReader log(log_bytes);
-  tsc::generator::CallParser parser("03/05/96");
   CheckedRows rows;
-  tsc::generator::CallerRowWriter writer(rows, local_mode);
-  tsc::generator::list_calls(log, parser, writer);
+  tsc::generator::list_day_rows(log_bytes, "03/05/96", local_mode, rows);
   return 0;
 }

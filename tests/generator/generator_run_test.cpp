@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,64 @@ TEST_F(GeneratorRun, OnATerminalEveryRowHasItsColourAndTheScreenComesBack) {
   }
   EXPECT_EQ(at, console_.size() - clear_and_leave.size());
 }
+
+}  // namespace
+}  // namespace tsc::generator
+
+namespace tsc::generator {
+namespace {
+
+// The run as another program runs it inside itself: a stop comes back with
+// its text and the file it was at, and nothing waits for a key.
+struct QuietCase {
+  const char* what;
+  bool log, config, callers_is_directory;
+  int exit_status;
+  const char* stop_text;
+  const char* file;
+};
+
+void PrintTo(const QuietCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class QuietRun : public ::testing::TestWithParam<QuietCase> {
+ protected:
+  tsc::test::TempDir board_;
+  tsc::test::InDirectory inside_{board_.path()};
+};
+
+TEST_P(QuietRun, GivesTheOutcomeInsteadOfReportingIt) {
+  const QuietCase& c = GetParam();
+  if (c.log) board_.write("ACTIVITY.1", test::dos_text(test::example_log_lines()));
+  if (c.config) board_.write("BBSTSC.CFG", "OFF\r\n 0 \r\n\r\n");
+  if (c.callers_is_directory) {
+    ASSERT_EQ(mkdir(board_.file("CALLERS.BBS").c_str(), 0755), 0);
+  }
+  GeneratorOutcome outcome = generate_quietly({5, 3, 1996});
+  EXPECT_EQ(outcome.exit_status, c.exit_status);
+  EXPECT_EQ(outcome.stop_text, c.stop_text);
+  EXPECT_EQ(outcome.file, c.file);
+  if (c.exit_status == 0) {
+    EXPECT_EQ(outcome.stop_message, "");
+    EXPECT_NE(board_.read("CALLERS.BBS").find(test::kJohnSmithRow), std::string::npos);
+  } else {
+    EXPECT_EQ(
+        outcome.stop_message.rfind(std::string(c.stop_text) + " in module BBSTSC2  at address ", 0),
+        0u)
+        << outcome.stop_message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuietRun,
+    ::testing::Values(QuietCase{"complete", true, true, false, 0, "", ""},
+                      QuietCase{"no_log", false, true, false, 255, "File not found", "ACTIVITY.1"},
+                      QuietCase{"no_config", true, false, false, 255, "File not found",
+                                "BBSTSC.CFG"},
+                      QuietCase{"display_file_is_a_directory", true, true, true, 255,
+                                "Path/File access error", "CALLERS.BBS"}),
+    [](const ::testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace tsc::generator

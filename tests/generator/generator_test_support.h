@@ -6,10 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "generator/call_parser.h"
-#include "generator/caller_row.h"
 #include "generator/line_sink.h"
-#include "generator/log_line_reader.h"
 #include "generator/log_pass.h"
 #include "shared/byte_reader.h"
 
@@ -33,11 +30,8 @@ inline std::string dos_text(const std::vector<std::string>& lines) {
 inline std::vector<std::string> rows_of_log(std::string_view log_bytes, std::string_view run_date,
                                             std::string_view local_mode = "OFF") {
   ByteReader bytes(log_bytes);
-  LogLineReader log(bytes);
-  CallParser parser(run_date);
   CollectedLines rows;
-  CallerRowWriter writer(rows, local_mode);
-  list_calls(log, parser, writer);
+  list_day_rows(bytes, run_date, local_mode, rows);
   return rows.lines;
 }
 
