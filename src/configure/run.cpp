@@ -6,6 +6,7 @@
 #include "configure/dialogue.h"
 #include "shared/console.h"
 #include "shared/program_help.h"
+#include "shared/standard_streams.h"
 #include "shared/stop_report.h"
 
 namespace tsc::configure {
@@ -31,6 +32,7 @@ constexpr ProgramHelp kHelp{
 }  // namespace
 
 int run(int argc, char** argv) {
+  open_closed_standard_streams();
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   Console console = Console::for_standard_output();
   AnswerInput input = AnswerInput::for_standard_input();

@@ -15,6 +15,7 @@
 #include "shared/dos_file.h"
 #include "shared/program_help.h"
 #include "shared/run_time_stop.h"
+#include "shared/standard_streams.h"
 #include "shared/stop_report.h"
 
 namespace tsc::generator {
@@ -132,6 +133,7 @@ constexpr ProgramHelp kHelp{
     "Exit status 0; 255 after a run-time stop, whose message names the failure.\n"};
 
 int run(int argc, char** argv) {
+  open_closed_standard_streams();
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   Console console = Console::for_standard_output();
   return run_generator(console, local_system_date());

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <locale.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -39,6 +40,9 @@ bool usable_terminal(int fd) {
 Console::Console(int fd, bool terminal, bool utf8) : fd_(fd), terminal_(terminal), utf8_(utf8) {}
 
 Console Console::for_standard_output() {
+  // The console is only a display: a reader that went away must not end the
+  // run before its files are complete. A failed write to it is let go.
+  signal(SIGPIPE, SIG_IGN);
   return Console(STDOUT_FILENO, usable_terminal(STDOUT_FILENO), locale_is_utf8());
 }
 

@@ -15,7 +15,8 @@ class Console {
   // A console on a file descriptor. `terminal` selects escape sequences and the
   // alternate screen; `utf8` shows code page 437 bytes as their Unicode glyphs.
   Console(int fd, bool terminal, bool utf8);
-  // The console on standard output, judged from it and from the locale.
+  // The console on standard output, judged from it and from the locale. From
+  // then on a broken pipe there no longer ends the program.
   static Console for_standard_output();
   ~Console();
   Console(const Console&) = delete;

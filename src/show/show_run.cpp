@@ -7,6 +7,7 @@
 
 #include "shared/dos_name.h"
 #include "shared/program_help.h"
+#include "shared/standard_streams.h"
 #include "show/ansi_art.h"
 #include "show/command_line.h"
 #include "show/file_bytes.h"
@@ -75,6 +76,7 @@ void show_on_standard_output(const ScreenModel& screen) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  open_closed_standard_streams();
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   ParsedCommandLine parsed = parse_command_line(args);

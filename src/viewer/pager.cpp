@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shared/program_help.h"
+#include "shared/standard_streams.h"
 #include "viewer/key_loop.h"
 #include "viewer/printer_device.h"
 #include "viewer/screen/display_setup.h"
@@ -59,6 +60,7 @@ constexpr ProgramHelp kHelp{
 }  // namespace
 
 int run_viewer(int argc, char** argv) {
+  open_closed_standard_streams();
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   ManualStore store = ManualStore::built_in();

@@ -1,0 +1,25 @@
+#pragma once
+// Starting one of the programs with its standard streams set up the way a
+// fault needs them: closed, a pipe whose reader has gone, a full device.
+
+#include <string>
+#include <vector>
+
+namespace tsc::test {
+
+enum class Stream { Closed, BrokenPipe, FullDevice, File };
+
+struct FaultRun {
+  std::string program;            // path of the executable
+  std::vector<std::string> args;  // after the program name
+  std::string cwd;
+  std::string input_file;  // standard input when `in` is File
+  Stream in = Stream::File;
+  Stream out = Stream::File;  // File: /dev/null
+  Stream err = Stream::File;  // File: /dev/null
+};
+
+// Runs it to the end; the exit status, or 128 + the signal that ended it.
+int run_with_streams(const FaultRun& run);
+
+}  // namespace tsc::test
