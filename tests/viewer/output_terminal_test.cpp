@@ -11,6 +11,7 @@
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 #include "viewer/store/manual_store.h"
+#include "viewer/support/tsc_doc_start.h"
 
 namespace tsc::test {
 namespace {
@@ -42,15 +43,16 @@ TmuxSession viewer_session(const TempDir& dir) {
 
 TEST(OutputTerminal, TSavesTheWholeManualToTheNamedFile) {
   const viewer::ManualStore store = viewer::ManualStore::built_in();
+  const std::string margin(store.left_margin(), ' ');
   std::string expected = "\r\n\r\n";
   for (int n = 1; n <= store.line_count(); ++n) {
     // The shipped manual has no markup codes and no hidden markers.
-    expected += store.fetch_line_text(static_cast<std::uint16_t>(n), true) + "\r\n";
+    expected += margin + store.fetch_line_text(static_cast<std::uint16_t>(n), true) + "\r\n";
   }
 
   TempDir dir;
   TmuxSession t = viewer_session(dir);
-  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  ASSERT_TRUE(leave_start_menu(t));
   t.send_keys({"t"});
   ASSERT_TRUE(t.wait_for_text("<W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S"));
   t.send_keys({"w"});
@@ -65,6 +67,7 @@ TEST(OutputTerminal, TSavesTheWholeManualToTheNamedFile) {
 
 TEST(OutputTerminal, PPrintsTheWholeManualToThePrinterFile) {
   const viewer::ManualStore store = viewer::ManualStore::built_in();
+  const std::string margin(store.left_margin(), ' ');
   const auto header = [](int page) {
     const std::string number = std::to_string(page);
     return std::string(73 - number.size(), ' ') + number + "." + crlf(6);
@@ -81,14 +84,14 @@ TEST(OutputTerminal, PPrintsTheWholeManualToThePrinterFile) {
       expected += "\f" + header(++page);
       on_page = 0;
     }
-    expected += store.fetch_line_text(static_cast<std::uint16_t>(n), true) + "\r\n";
+    expected += margin + store.fetch_line_text(static_cast<std::uint16_t>(n), true) + "\r\n";
     ++on_page;
   }
   expected += crlf(60 - on_page);
 
   TempDir dir;
   TmuxSession t = viewer_session(dir);
-  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  ASSERT_TRUE(leave_start_menu(t));
   t.send_keys({"p"});
   ASSERT_TRUE(t.wait_for_text("<E>pson dot matrix compatible ? E"));
   t.send_keys({"e"});

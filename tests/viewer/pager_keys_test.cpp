@@ -1,5 +1,5 @@
 // The pager's keys on the in-memory screen: paging and scrolling through the
-// shipped manual and a short one, shifting sideways, the colour key, the keys
+// plain manual of 128 lines and a short one, shifting sideways, the colour key, the keys
 // that hand over to other parts, Q and the quit question.
 #include <gtest/gtest.h>
 
@@ -76,8 +76,9 @@ void check_moves(ManualStore& store, const MoveCase& c) {
   }
 }
 
-TEST(PagerKeys, PagingThroughTheShippedManual) {
-  ManualStore store = ManualStore::built_in();
+TEST(PagerKeys, PagingThroughAManualOf128Lines) {
+  FixtureStore plain = FixtureStore::from_file("unsectioned.txt");
+  ManualStore& store = plain.store();
   ASSERT_EQ(store.line_count(), 128);
   const Key pg_dn = extended(kScanPgDn);
   const Key pg_up = extended(kScanPgUp);
@@ -112,7 +113,8 @@ TEST(PagerKeys, PagingThroughTheShippedManual) {
 }
 
 TEST(PagerKeys, RowsBelowTheLastLineAreBlank) {
-  ManualStore store = ManualStore::built_in();
+  FixtureStore plain = FixtureStore::from_file("unsectioned.txt");
+  ManualStore& store = plain.store();
   ViewerRun r(store, with_quit({extended(kScanPgDn), extended(kScanPgDn), extended(kScanPgDn),
                                 extended(kScanPgDn), extended(kScanPgDn)}));
   r.start();
@@ -145,7 +147,8 @@ TEST(PagerKeys, AManualThatFitsTheScreenDoesNotMove) {
 }
 
 TEST(PagerKeys, HomeAtTheTopRedrawsTheText) {
-  ManualStore store = ManualStore::built_in();
+  FixtureStore plain = FixtureStore::from_file("unsectioned.txt");
+  ManualStore& store = plain.store();
   ViewerRun r(store, with_quit({extended(kScanHome)}));
   r.start();
   const CellGrid clean = r.screen.grid;
@@ -300,7 +303,8 @@ TEST(PagerKeys, FindAndRepeatKeepTheLineNumberCurrent) {
 }
 
 TEST(PagerKeys, QuitsAtOnceOnQ) {
-  ManualStore store = ManualStore::built_in();
+  FixtureStore plain = FixtureStore::from_file("unsectioned.txt");
+  ManualStore& store = plain.store();
   for (const Key q : {ordinary('q'), ordinary('Q')}) {
     ViewerRun r(store, {extended('Q'), q});
     r.start();
@@ -324,7 +328,8 @@ TEST(PagerKeys, TheQuitQuestion) {
       {{ordinary('n'), ordinary('q')}, false},
       {{ordinary(kKeyEsc), ordinary('q')}, false},
   };
-  ManualStore store = ManualStore::built_in();
+  FixtureStore plain = FixtureStore::from_file("unsectioned.txt");
+  ManualStore& store = plain.store();
   for (const Case& c : cases) {
     std::vector<Key> keys{ordinary(kKeyEsc)};
     keys.insert(keys.end(), c.answer.begin(), c.answer.end());

@@ -7,6 +7,7 @@
 
 #include "support/grid_text.h"
 #include "support/scripted_platform.h"
+#include "viewer/fixtures/fixture_store.h"
 #include "viewer/key_loop.h"
 #include "viewer/pager.h"
 
@@ -20,8 +21,10 @@ using test::row_attrs;
 using test::row_text;
 using test::ScriptedPlatform;
 
+// A manual without sections, so that the pager is the first screen.
 struct PagerRun {
-  ManualStore store = ManualStore::built_in();
+  tsc::test::FixtureStore plain = tsc::test::FixtureStore::from_file("unsectioned.txt");
+  ManualStore& store = plain.store();
   ScreenState screen;
   ScriptedPlatform platform;
   ViewerContext v{

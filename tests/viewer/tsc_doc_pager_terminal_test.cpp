@@ -16,6 +16,7 @@
 #include "support/tmux.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/store/manual_store.h"
+#include "viewer/support/tsc_doc_start.h"
 
 namespace tsc::test {
 namespace {
@@ -40,8 +41,10 @@ TmuxSession viewer_in_shell(const TempDir& dir) {
                      {"LANG=C.UTF-8", "TSC_DOC=" + bin_path("tsc-doc")});
 }
 
+// The margin, then the line, 80 columns in all, as glyphs.
 std::string manual_row(const viewer::ManualStore& store, int n) {
-  std::string text = store.fetch_line_text(static_cast<std::uint16_t>(n), false);
+  std::string text = std::string(store.left_margin(), ' ') +
+                     store.fetch_line_text(static_cast<std::uint16_t>(n), false);
   text.resize(80, ' ');
   return cp437_to_utf8(text);
 }
@@ -79,18 +82,20 @@ long idle_ticks(const TempDir& dir, std::chrono::seconds span) {
 
 TEST(TscDocPagerTerminal, PagingSearchAndTheQuitQuestion) {
   const viewer::ManualStore store = viewer::ManualStore::built_in();
-  ASSERT_EQ(store.line_count(), 128);
+  // End shows the last 23 lines, so the manual must be longer than that.
+  ASSERT_GT(store.line_count(), 2 * 23);
+  const int last_top = store.line_count() - 22;
   TempDir dir;
   TmuxSession t = viewer_in_shell(dir);
-  ASSERT_TRUE(t.wait_for_text(line_number(1)));
+  ASSERT_TRUE(leave_start_menu(t));
 
   t.send_keys({"PageDown"});
   ASSERT_TRUE(t.wait_for_text(line_number(23)));
   expect_text_rows(t.capture(), store, 23);
 
   t.send_keys({"End"});
-  ASSERT_TRUE(t.wait_for_text(line_number(106)));
-  expect_text_rows(t.capture(), store, 106);
+  ASSERT_TRUE(t.wait_for_text(line_number(last_top)));
+  expect_text_rows(t.capture(), store, last_top);
 
   // The first line that names the configuration file, with the match marked
   // in black on cyan.
@@ -118,7 +123,7 @@ TEST(TscDocPagerTerminal, PagingSearchAndTheQuitQuestion) {
   const Screen s = t.capture();
   expect_text_rows(s, store, top);
   const int row = found - top + 1;  // 0-based screen row
-  const int first = static_cast<int>(position) - 1;
+  const int first = store.left_margin() + static_cast<int>(position) - 1;
   for (int col = 0; col < 80; ++col) {
     const bool marked = col >= first && col < first + static_cast<int>(text.size());
     const ScreenCell& c = s.at(col, row);
@@ -149,7 +154,7 @@ TEST(TscDocPagerTerminal, PagingSearchAndTheQuitQuestion) {
 TEST(TscDocPagerTerminal, AWaitingViewerUsesNoProcessor) {
   TempDir dir;
   TmuxSession t = viewer_in_shell(dir);
-  ASSERT_TRUE(t.wait_for_text(line_number(1)));
+  ASSERT_TRUE(leave_start_menu(t));
   t.send_keys({"PageDown"});
   ASSERT_TRUE(t.wait_for_text(line_number(23)));
   // A polling loop would use about 100 ticks a second; a blocked read none.

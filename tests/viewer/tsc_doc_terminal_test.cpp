@@ -16,6 +16,7 @@
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 #include "viewer/store/manual_store.h"
+#include "viewer/support/tsc_doc_start.h"
 
 namespace tsc::test {
 namespace {
@@ -36,9 +37,11 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
-// What manual line n looks like in a text row: its first 80 columns, as glyphs.
+// What manual line n looks like in a text row: the margin, then the line, 80
+// columns in all, as glyphs.
 std::string manual_row(const viewer::ManualStore& store, int n) {
-  std::string text = store.fetch_line_text(static_cast<std::uint16_t>(n), false);
+  std::string text = std::string(store.left_margin(), ' ') +
+                     store.fetch_line_text(static_cast<std::uint16_t>(n), false);
   text.resize(80, ' ');
   return cp437_to_utf8(text);
 }
@@ -63,17 +66,21 @@ void expect_row_colours(const Screen& s, int row, int fg, int bg) {
 TEST(TscDocTerminal, FirstScreenInTheStoresColourScheme) {
   TempDir dir;
   TmuxSession t = session("\"$TSC_DOC\"", dir);
-  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  ASSERT_TRUE(leave_start_menu(t));
   const Screen s = t.capture();
   const viewer::ManualStore store = viewer::ManualStore::built_in();
 
-  // Row 1: the title line, black on light grey, the hint at its right end.
-  EXPECT_EQ(s.row_text(0), std::string(64, ' ') + "         <I>nfo ");
+  // Row 1: the title line, black on light grey: the title, the first section's
+  // name and the hints at its right end.
+  const std::string title = s.row_text(0);
+  EXPECT_TRUE(title.starts_with(std::string(store.title()))) << title;
+  EXPECT_NE(title.find("\u00a7-" + std::string(store.section_name(1))), std::string::npos) << title;
+  EXPECT_TRUE(title.ends_with(" <I>nfo, <M>enu ")) << title;
   expect_row_colours(s, 0, 0, 7);
-  // Rows 2..24: the first 23 lines of the manual, yellow on blue (scheme 13).
+  // Rows 2..24: the first 23 lines of the manual, white on blue (scheme 11).
   for (int row = 1; row <= 23; ++row) {
     EXPECT_EQ(s.row_text(row), manual_row(store, row)) << "row " << row + 1;
-    expect_row_colours(s, row, 11, 4);
+    expect_row_colours(s, row, 15, 4);
   }
   // Row 25: the status line, with the arrows as arrows.
   EXPECT_EQ(s.row_text(24), kStatusLine);
@@ -89,7 +96,7 @@ TEST(TscDocTerminal, FirstScreenInTheStoresColourScheme) {
 TEST(TscDocTerminal, ColourArgumentChoosesTheScheme) {
   TempDir dir;
   TmuxSession t = session("\"$TSC_DOC\" 4", dir);
-  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  ASSERT_TRUE(leave_start_menu(t));
   const Screen s = t.capture();
   // Scheme 4: yellow on blue status line, light grey text on black.
   expect_row_colours(s, 24, 11, 4);
@@ -102,11 +109,11 @@ TEST(TscDocTerminal, ColourArgumentChoosesTheScheme) {
 TEST(TscDocTerminal, EightColourTerminalShowsBrightTextInBold) {
   TempDir dir;
   TmuxSession t = session("TERM=screen \"$TSC_DOC\"", dir);
-  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  ASSERT_TRUE(leave_start_menu(t));
   const Screen s = t.capture();
-  // Yellow is bright brown: the base colour in bold, on blue.
+  // White is bright light grey: the base colour in bold, on blue.
   for (int col = 0; col < 80; ++col) {
-    ASSERT_EQ(s.at(col, 1).fg, 3) << col;
+    ASSERT_EQ(s.at(col, 1).fg, 7) << col;
     ASSERT_EQ(s.at(col, 1).bg, 4) << col;
     ASSERT_TRUE(s.at(col, 1).bold) << col;
   }
@@ -118,7 +125,7 @@ TEST(TscDocTerminal, EightColourTerminalShowsBrightTextInBold) {
 TEST(TscDocTerminal, PlainAsciiLocaleShowsLookAlikes) {
   TempDir dir;
   TmuxSession t = session("LANG=C LC_ALL=C \"$TSC_DOC\"", dir);
-  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  ASSERT_TRUE(leave_start_menu(t));
   EXPECT_EQ(t.capture().row_text(24).substr(0, 20), " Line:     1  ^/v, P");
   t.send_keys({"q"});
   ASSERT_TRUE(t.wait_for_exit());
@@ -127,7 +134,7 @@ TEST(TscDocTerminal, PlainAsciiLocaleShowsLookAlikes) {
 TEST(TscDocTerminal, NoColorGivesTheMonochromeScreen) {
   TempDir dir;
   TmuxSession t = session("\"$TSC_DOC\"", dir, 80, 25, {"NO_COLOR=1"});
-  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  ASSERT_TRUE(leave_start_menu(t));
   const Screen s = t.capture();
   // Scheme 0 without colours: the title and status lines in reverse video,
   // the text plain.
@@ -175,8 +182,9 @@ TEST(TscDocTerminal, WithoutATerminalOnlyTheColourCheckRuns) {
 
 TEST(TscDocTerminal, OnlyAnOrdinaryQEndsTheViewer) {
   TempDir dir;
-  TmuxSession t = session(std::string("\"$TSC_DOC\"; echo ended") + kStayOn, dir);
-  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  // The shell's mark is a word the manual does not hold.
+  TmuxSession t = session(std::string("\"$TSC_DOC\"; echo viewer-gone") + kStayOn, dir);
+  ASSERT_TRUE(leave_start_menu(t));
   // Alt+Q is Esc and q from the terminal, an extended key to the viewer; the
   // other keys are not Q either, and Esc only asks whether to quit (N says no).
   t.send_keys({"M-q"});
@@ -188,9 +196,9 @@ TEST(TscDocTerminal, OnlyAnOrdinaryQEndsTheViewer) {
   t.send_keys({"n"});
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(t.wait_for_text(" Line:     1", 1s));
-  EXPECT_FALSE(t.wait_for_text("ended", 500ms));
+  EXPECT_FALSE(t.wait_for_text("viewer-gone", 500ms));
   t.send_keys({"q"});
-  EXPECT_TRUE(t.wait_for_text("ended"));
+  EXPECT_TRUE(t.wait_for_text("viewer-gone"));
 }
 
 // The shell, its screen and its terminal settings after the viewer ended.
@@ -234,7 +242,7 @@ void expect_terminal_as_found(const ShellAfter& after) {
 TEST(TscDocTerminal, QGivesBackTheShellAsItWas) {
   TempDir dir;
   TmuxSession t = session(kShellScript, dir);
-  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  ASSERT_TRUE(leave_start_menu(t));
   t.send_keys({"q"});
   expect_terminal_as_found(check_shell(t, dir, "status=0"));
 }
@@ -248,7 +256,7 @@ TEST(TscDocTerminal, SignalsGiveBackTheTerminalToo) {
     SCOPED_TRACE(c.status);
     TempDir dir;
     TmuxSession t = session(kShellScript, dir);
-    ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+    ASSERT_TRUE(leave_start_menu(t));
     ASSERT_EQ(::kill(viewer_pid(dir), c.sig), 0);
     expect_terminal_as_found(check_shell(t, dir, c.status));
   }
@@ -271,7 +279,7 @@ long cpu_ticks(pid_t pid) {
 TEST(TscDocTerminal, AnIdleViewerUsesNoProcessor) {
   TempDir dir;
   TmuxSession t = session(kShellScript, dir);
-  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  ASSERT_TRUE(leave_start_menu(t));
   const pid_t pid = viewer_pid(dir);
   const long before = cpu_ticks(pid);
   std::this_thread::sleep_for(3s);
@@ -288,10 +296,10 @@ TEST(TscDocTerminal, SmallTerminalShowsANoticeUntilResized) {
   TmuxSession t = session("\"$TSC_DOC\"", dir, 70, 20);
   ASSERT_TRUE(t.wait_for_text("tsc-doc needs a terminal of at least 80 x 25; this one is 70 x 20"));
   t.resize(80, 25);
-  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
+  ASSERT_TRUE(leave_start_menu(t));
   const Screen s = t.capture();
   EXPECT_EQ(s.row_text(24), kStatusLine);
-  expect_row_colours(s, 1, 11, 4);
+  expect_row_colours(s, 1, 15, 4);
   t.send_keys({"q"});
   ASSERT_TRUE(t.wait_for_exit());
 }
