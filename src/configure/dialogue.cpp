@@ -5,7 +5,7 @@
 #include "configure/ask.h"
 #include "configure/banner.h"
 #include "configure/config_file_writer.h"
-#include "shared/dos_file.h"
+#include "configure/file_replacement.h"
 
 namespace tsc::configure {
 namespace {
@@ -73,20 +73,24 @@ Answers ask_questions(Console& console, AnswerInput& input) {
 
 int run_dialogue(Console& console, AnswerInput& input) {
   console.begin();
-  // An old configuration goes first; if it cannot go, creating the new one
-  // below says why.
-  delete_file(kConfigFileName);
+  // A board that runs on the old files keeps them until the new ones are
+  // complete; what would stop their replacement is said before the first
+  // question.
+  check_replaceable(kConfigFileName);
+  check_replaceable(kPostCallFileName);
   console.clear();
-  OutputFile config(kConfigFileName);
-  OutputFile batch(kPostCallFileName);
   paint_banner(console);
   Answers answers = ask_questions(console, input);
   console.clear();
   paint_banner(console);
-  write_config_file(config, answers.local_mode, answers.message);
-  config.close();
-  write_postcall_batch(batch, answers.paths);
-  batch.close();
+  FileReplacement config(kConfigFileName, Spelling::AsWritten);
+  write_config_file(config.out(), answers.local_mode, answers.message);
+  config.finish();
+  FileReplacement batch(kPostCallFileName, Spelling::AsFound);
+  write_postcall_batch(batch.out(), answers.paths);
+  batch.finish();
+  config.put_in_place();
+  batch.put_in_place();
   // Only now, with both files complete on the disk, is the sysop told so.
   console.set_colour(kBannerEndColour);
   console.write_line(kAllCreated);

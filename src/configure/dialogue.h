@@ -1,8 +1,8 @@
 #pragma once
 // The installation dialogue: the banner, the local-mode question, the message
 // line and the three paths, then BBSTSC.CFG and POSTCALL.BAT written from the
-// answers. Both files exist, empty, from before the first question, so a run
-// broken off leaves no half-written file behind.
+// answers. The old files stay as they were until all the answers are in and
+// both new files are complete, so a run broken off changes nothing.
 
 #include <string>
 

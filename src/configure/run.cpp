@@ -23,7 +23,7 @@ constexpr ProgramHelp kHelp{
     "for the message line heading the display, and for three paths.\n"
     "\n"
     "Reads   the answers, a line each, from standard input\n"
-    "Writes  BBSTSC.CFG    the settings bbstsc2 reads (an old one is deleted)\n"
+    "Writes  BBSTSC.CFG    the settings bbstsc2 reads (an old one is replaced)\n"
     "        POSTCALL.BAT  the batch file the board runs after every call\n"
     "\n"
     "Exit status 0; 255 after a run-time stop, such as the end of the input\n"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "shared/dos_error_text.h"
 #include "shared/dos_name.h"
@@ -49,6 +50,10 @@ OutputFile::OutputFile(std::string_view name, SourcePlace where) {
   buffer_.reserve(kBufferSize);
 }
 
+OutputFile::OutputFile(FileDescriptor fd) : fd_(std::move(fd)) {
+  buffer_.reserve(kBufferSize);
+}
+
 OutputFile::~OutputFile() {
   if (fd_.is_open()) fd_.write_all(buffer_);
 }
@@ -72,6 +77,12 @@ void OutputFile::close(SourcePlace where) {
   if (!fd_.is_open()) return;
   flush(where);
   if (int err = fd_.close()) stop_for(err, where);
+}
+
+void OutputFile::sync(SourcePlace where) {
+  flush(where);
+  // A device or a pipe has nothing to sync; that is no failure.
+  if (::fsync(fd_.get()) != 0 && errno != EINVAL && errno != EROFS) stop_for(errno, where);
 }
 
 void delete_file(std::string_view name) {

@@ -29,6 +29,8 @@ class OutputFile {
  public:
   // Creates the file, or empties an existing one of that name.
   explicit OutputFile(std::string_view name, SourcePlace where = SourcePlace::here());
+  // Writes to a file already created.
+  explicit OutputFile(FileDescriptor fd);
   // Closes the file; what the buffer still holds is written out, and a failure
   // then is not reported (the stop that led here already is).
   ~OutputFile();
@@ -38,6 +40,8 @@ class OutputFile {
   void write(std::string_view bytes, SourcePlace where = SourcePlace::here());
   // Writes out the buffer and closes the file, reporting any failure.
   void close(SourcePlace where = SourcePlace::here());
+  // Writes out the buffer and waits until the disk holds it all.
+  void sync(SourcePlace where = SourcePlace::here());
 
  private:
   void flush(SourcePlace where);

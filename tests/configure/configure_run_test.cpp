@@ -232,7 +232,7 @@ TEST(ConfigureRun, TheMessageIsTakenByTheTypedAnswerRules) {
   EXPECT_NE(r.out.find("\n? " + std::string(255, 'M') + "\n"), std::string::npos);
 }
 
-TEST(ConfigureRun, TheEndOfTheInputBeforeTheLastAnswerStopsWithBothFilesEmpty) {
+TEST(ConfigureRun, TheEndOfTheInputBeforeTheLastAnswerStopsWithBothFilesAsTheyWere) {
   const std::vector<std::string> answers = {"1\n", "Open 24 hours a day\n", "D:\\BBS\n",
                                             "D:\\BBS\\DOORS\\LIST\n"};
   std::set<std::string> addresses;
@@ -245,8 +245,8 @@ TEST(ConfigureRun, TheEndOfTheInputBeforeTheLastAnswerStopsWithBothFilesEmpty) {
     RunResult r = run_cfg(dir, input);
     EXPECT_EQ(r.exit_code, 255) << given << " answers";
     EXPECT_EQ(stop_text(r), "Input past end of file") << r.out;
-    EXPECT_EQ(dir.read("BBSTSC.CFG"), "") << given << " answers";
-    EXPECT_EQ(dir.read("postcall.bat"), "") << given << " answers";
+    EXPECT_EQ(dir.read("BBSTSC.CFG"), "ON\r\n 0 \r\nold\r\n") << given << " answers";
+    EXPECT_EQ(dir.read("postcall.bat"), "CD old\r\n") << given << " answers";
     EXPECT_EQ(r.out.find(kAllCreated), std::string::npos);
     std::smatch m;
     if (std::regex_search(r.out, m, kStopLine)) addresses.insert(m[2].str());
@@ -270,11 +270,8 @@ TEST(ConfigureRun, AFileThatCannotBeCreatedStopsBeforeTheFirstQuestion) {
     EXPECT_EQ(r.exit_code, 255) << name;
     EXPECT_EQ(stop_text(r), "Path/File access error") << name;
     EXPECT_EQ(r.out.find("Select (1-2)"), std::string::npos) << name;
-    if (name == "POSTCALL.BAT") {
-      EXPECT_EQ(dir.read("BBSTSC.CFG"), "");
-    } else {
-      EXPECT_FALSE(dir.exists("POSTCALL.BAT"));
-    }
+    // Nothing was created.
+    EXPECT_FALSE(dir.exists(name == "POSTCALL.BAT" ? "BBSTSC.CFG" : "POSTCALL.BAT")) << name;
   }
 }
 
@@ -285,8 +282,8 @@ TEST(ConfigureRun, AFullDiskStopsWithDiskFullAndNoClaimOfSuccess) {
   EXPECT_EQ(r.exit_code, 255);
   EXPECT_EQ(stop_text(r), "Disk full") << r.out;
   EXPECT_EQ(r.out.find(kAllCreated), std::string::npos);
-  // The configuration, written first, is complete.
-  EXPECT_EQ(dir.read("BBSTSC.CFG"), std::string("ON\r\n 0 \r\nOpen 24 hours a day\r\n"));
+  // The configuration, complete but not yet in place, is not put there.
+  EXPECT_FALSE(dir.exists("BBSTSC.CFG"));
 }
 
 }  // namespace

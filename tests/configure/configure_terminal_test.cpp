@@ -145,8 +145,10 @@ TEST(ConfigureTerminal, CtrlCWhileTypingGivesBackTheModesTheTerminalWasIn) {
   EXPECT_TRUE(t.wait_for_text("-icanon -echo modes"));
 }
 
-TEST(ConfigureTerminal, CtrlCLeavesTheShellScreenAsItWasAndBothFilesEmpty) {
+TEST(ConfigureTerminal, CtrlCLeavesTheShellScreenAndBothFilesAsTheyWere) {
   TempDir dir;
+  dir.write("BBSTSC.CFG", "OFF\r\n 0 \r\nold\r\n");
+  dir.write("POSTCALL.BAT", "CD old\r\n");
   TmuxSession t(
       shell_running_program("printf 'shell line before\\n'; trap 'echo interrupted' INT; "),
       dir.path());
@@ -164,8 +166,8 @@ TEST(ConfigureTerminal, CtrlCLeavesTheShellScreenAsItWasAndBothFilesEmpty) {
   int status_row = row_holding(s, "status 130");
   ASSERT_GE(status_row, 0);
   EXPECT_EQ(s.at(0, status_row).fg, -1);
-  EXPECT_EQ(dir.read("BBSTSC.CFG"), "");
-  EXPECT_EQ(dir.read("POSTCALL.BAT"), "");
+  EXPECT_EQ(dir.read("BBSTSC.CFG"), "OFF\r\n 0 \r\nold\r\n");
+  EXPECT_EQ(dir.read("POSTCALL.BAT"), "CD old\r\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,16 @@ int run_with_streams(const FaultRun& run) {
     set_up(1, run.out, "", ends[1]);
     set_up(2, run.err, "", ends[1]);
     signal(SIGPIPE, SIG_DFL);
+    if (run.file_size_limit >= 0) {
+      // A write past the limit fails (EFBIG) instead of ending the program.
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{static_cast<rlim_t>(run.file_size_limit),
+                   static_cast<rlim_t>(run.file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (run.as_nobody && getuid() == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(run.program.c_str()));
     for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
