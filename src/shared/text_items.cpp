@@ -25,10 +25,12 @@ void take_separator(ByteReader& in) {
   }
 }
 
-void drop_leading_blanks_and_tabs(std::string& s) {
-  size_t n = 0;
-  while (n < s.size() && (s[n] == kBlank || s[n] == kTab)) ++n;
-  s.erase(0, n);
+// Adds a byte of a text value: blanks and tabs before the first other byte are
+// dropped, and bytes past a string's 255 are read but not kept, so an item of
+// any length takes no more memory than that.
+void keep_text_byte(std::string& value, int c) {
+  if (value.empty() && (c == kBlank || c == kTab)) return;
+  if (value.size() < kMaxStringLength) value.push_back(static_cast<char>(c));
 }
 
 bool is_digit(char c) {
@@ -62,11 +64,9 @@ std::string read_text_item(ByteReader& in, SourcePlace where) {
   std::string value;
   if (in.peek() == kQuote) {
     in.get();
-    for (int c = in.get(); c >= 0 && c != kQuote; c = in.get())
-      value.push_back(static_cast<char>(c));
+    for (int c = in.get(); c >= 0 && c != kQuote; c = in.get()) keep_text_byte(value, c);
     skip_blanks(in);
     take_separator(in);
-    drop_leading_blanks_and_tabs(value);
     return value;
   }
   bool after_dropped_lf = false;
@@ -82,9 +82,8 @@ std::string read_text_item(ByteReader& in, SourcePlace where) {
     in.get();
     after_dropped_lf = c == kLF;
     if (c == 0 || c == kLF) continue;
-    value.push_back(static_cast<char>(c));
+    keep_text_byte(value, c);
   }
-  drop_leading_blanks_and_tabs(value);
   while (!value.empty() && value.back() == kBlank) value.pop_back();
   return value;
 }
@@ -94,7 +93,8 @@ double read_number_item(ByteReader& in, SourcePlace where) {
   if (in.at_end()) throw RunTimeStop(kInputPastEnd, where);
   std::string run;
   for (int c = in.peek(); c >= 0 && c != kBlank && c != kComma && c != kCR; c = in.peek()) {
-    run.push_back(static_cast<char>(in.get()));
+    in.get();
+    if (run.size() < kMaxStringLength) run.push_back(static_cast<char>(c));
   }
   skip_blanks(in);
   take_separator(in);

@@ -12,7 +12,11 @@
 
 namespace tsc {
 
-// One text item. At the end of the data: the run-time stop "Input past end of file".
+// The most bytes a string holds; the rest of a longer item is read past.
+inline constexpr std::size_t kMaxStringLength = 255;
+
+// One text item, its first kMaxStringLength bytes. At the end of the data: the run-time stop "Input
+// past end of file".
 std::string read_text_item(ByteReader& in, SourcePlace where = SourcePlace::here());
 
 // One number item; a value that does not begin with a number is 0. At the end

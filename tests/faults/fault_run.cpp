@@ -38,7 +38,7 @@ void set_up(int fd, Stream kind, const std::string& file, int broken_pipe_end) {
 
 }  // namespace
 
-int run_with_streams(const FaultRun& run) {
+int run_with_streams(const FaultRun& run, long* max_rss_kb) {
   // A pipe whose reading end is closed before the program starts: every write
   // to it fails with EPIPE (and raises SIGPIPE).
   int ends[2];
@@ -71,8 +71,10 @@ int run_with_streams(const FaultRun& run) {
   }
   close(ends[1]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  if (max_rss_kb != nullptr) *max_rss_kb = usage.ru_maxrss;
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status);
 }

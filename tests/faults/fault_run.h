@@ -17,12 +17,13 @@ struct FaultRun {
   Stream in = Stream::File;
   Stream out = Stream::File;  // File: /dev/null
   Stream err = Stream::File;  // File: /dev/null
-  long file_size_limit = -1;   // bytes a file may grow to; beyond, writes fail with EFBIG
-  bool as_nobody = false;      // when the test runs as root: as user nobody, who
-                               // cannot override permission bits
+  long file_size_limit = -1;  // bytes a file may grow to; beyond, writes fail with EFBIG
+  bool as_nobody = false;     // when the test runs as root: as user nobody, who
+                              // cannot override permission bits
 };
 
 // Runs it to the end; the exit status, or 128 + the signal that ended it.
-int run_with_streams(const FaultRun& run);
+// `max_rss_kb`, when given, gets the most memory it held at once.
+int run_with_streams(const FaultRun& run, long* max_rss_kb = nullptr);
 
 }  // namespace tsc::test

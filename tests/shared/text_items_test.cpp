@@ -124,3 +124,27 @@ TEST(NumberPrefix, TypedNumbersWithRadixPrefixes) {
 
 }  // namespace
 }  // namespace tsc
+
+namespace tsc {
+namespace {
+
+TEST(TextItems, ALongerItemKeepsItsFirst255BytesAndTheNextItemFollows) {
+  const std::string head = std::string(250, 'a') + "bcdef";
+  for (std::size_t extra : {std::size_t{1}, std::size_t{1} << 20}) {
+    std::string tail(extra, 'z');
+    for (bool quoted : {false, true}) {
+      std::string item = "  " + head + tail;
+      if (quoted) item = "\"" + item + "\"";
+      const std::string file = item + ",next\r\n" + std::string(300, '7') + "\r\n9\r\n";
+      ByteReader in(file);
+      EXPECT_EQ(read_text_item(in), head) << extra << (quoted ? " quoted" : "");
+      EXPECT_EQ(read_text_item(in), "next");
+      // A number item of any length is read past as well.
+      EXPECT_EQ(read_number_item(in) > 1e250, true);
+      EXPECT_EQ(read_number_item(in), 9);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tsc

@@ -1,0 +1,34 @@
+// A message line of any length in BBSTSC.CFG: the generator keeps its first
+// 255 bytes and reads past the rest in constant memory. The real program runs
+// on a configuration whose message is 64 MiB long.
+
+#include <gtest/gtest.h>
+
+#include "board_dir.h"
+#include "fault_run.h"
+#include "support/process.h"
+
+namespace tsc::test {
+namespace {
+
+TEST(LongItems, AHugeMessageLineIsCutTo255BytesInLittleMemory) {
+  TempDir normal, huge;
+  set_up_board(normal);
+  set_up_board(huge);
+  const std::string kept = std::string(250, 'W') + "elcom";
+  normal.write("BBSTSC.CFG", "OFF\r\n 0 \r\n" + kept + "\r\n");
+  huge.write("BBSTSC.CFG", "OFF\r\n 0 \r\n" + kept + std::string(64 << 20, 'e') + "\r\n");
+  FaultRun run;
+  run.program = bin_path("bbstsc2");
+  run.cwd = normal.path();
+  ASSERT_EQ(run_with_streams(run), 0);
+  run.cwd = huge.path();
+  long max_rss_kb = 0;
+  ASSERT_EQ(run_with_streams(run, &max_rss_kb), 0);
+  EXPECT_EQ(huge.read("CALLERS.BBS"), normal.read("CALLERS.BBS"));
+  // Far below the item's own size (a run that kept it held several times that).
+  EXPECT_LT(max_rss_kb, 24 * 1024);
+}
+
+}  // namespace
+}  // namespace tsc::test
