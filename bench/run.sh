@@ -7,6 +7,7 @@
 #
 #   bench/run.sh <build-dir>          TSC_BENCH_MB sets the log's size (default 400)
 set -euo pipefail
+bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 build=$(cd "${1:?usage: bench/run.sh <build-dir>}" && pwd)
 bin="$build/bin"
@@ -61,4 +62,7 @@ echo "peak memory target:  under 4096 KiB"
 failed=0
 awk -v r="$ratio" 'BEGIN { exit !(r > 1.0) }' && { echo "slower than grep" >&2; failed=1; }
 [ "$gen_kb" -ge 4096 ] && { echo "peak memory 4 MiB or more" >&2; failed=1; }
+
+# tsc-show on many screens: figures only.
+"$bench_dir/show_screens.sh" "$build"
 exit "$failed"

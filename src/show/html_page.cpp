@@ -85,14 +85,6 @@ std::string style_sheet(const ScreenModel& screen) {
   return css;
 }
 
-bool starts_screen(const ScreenModel& screen, std::size_t row) {
-  if (row == 0) return false;
-  for (std::size_t start : screen.page_starts) {
-    if (start == row) return true;
-  }
-  return false;
-}
-
 void append_row(std::string& out, const Row& row) {
   out += "<div>";
   for (const Cell& cell : row.cells) {
@@ -114,7 +106,7 @@ std::string html_page(const ScreenModel& screen, std::string_view title) {
   out += "</title>\n<style>\n" + style_sheet(screen) + "</style>\n</head>\n<body>\n";
   out += "<div class=\"screen\">\n";
   for (std::size_t r = 0; r < screen.rows.size(); ++r) {
-    if (starts_screen(screen, r)) out += "</div>\n<div class=\"screen\">\n";
+    if (r > 0 && starts_cleared_screen(screen, r)) out += "</div>\n<div class=\"screen\">\n";
     append_row(out, screen.rows[r]);
   }
   out += "</div>\n</body>\n</html>\n";

@@ -3,6 +3,7 @@
 // page 437 byte in a PC attribute, plus the places where the board waits for a
 // key and where it clears the screen. Plain data; the writers read it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,7 +39,13 @@ struct Pause {
 struct ScreenModel {
   std::vector<Row> rows;
   std::vector<Pause> pauses;             // in the order they happen
-  std::vector<std::size_t> page_starts;  // rows shown on a freshly cleared screen
+  std::vector<std::size_t> page_starts;  // rows shown on a freshly cleared screen, ascending
 };
+
+// Whether `row` stands first on a freshly cleared screen; a look-up in the
+// ascending list, so a file of many screens costs no more per row than one.
+inline bool starts_cleared_screen(const ScreenModel& screen, std::size_t row) {
+  return std::binary_search(screen.page_starts.begin(), screen.page_starts.end(), row);
+}
 
 }  // namespace tsc::show

@@ -5,14 +5,6 @@
 #include "shared/pc_colour.h"
 
 namespace tsc::show {
-namespace {
-
-bool starts_page(const ScreenModel& screen, std::size_t row) {
-  return std::find(screen.page_starts.begin(), screen.page_starts.end(), row) !=
-         screen.page_starts.end();
-}
-
-}  // namespace
 
 void append_sgr_cells(std::string& out, const ScreenModel& screen, Position from, Position to,
                       const SgrSpelling& spelling) {
@@ -24,7 +16,7 @@ void append_sgr_cells(std::string& out, const ScreenModel& screen, Position from
     const std::vector<Cell>& cells = screen.rows[r].cells;
     std::size_t first = r == from.row ? from.column : 0;
     std::size_t end = last ? std::min(to.column, cells.size()) : cells.size();
-    if (first == 0 && starts_page(screen, r)) out += spelling.page_start;
+    if (first == 0 && starts_cleared_screen(screen, r)) out += spelling.page_start;
     for (std::size_t c = first; c < end; ++c) {
       if (spelling.attribute != nullptr && current != cells[c].attr) {
         out += spelling.attribute(cells[c].attr);

@@ -1,6 +1,7 @@
 #include "show/show_run.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,12 +59,13 @@ bool write_output(const std::string& path, const std::string& bytes) {
   return written.ok;
 }
 
-void show_on_standard_output(const ScreenModel& screen) {
+// The screen on standard output; the errno of a failed write, or 0.
+int show_on_standard_output(const ScreenModel& screen) {
   OutputMode mode = choose_output_mode(standard_stream_facts());
   std::vector<std::string> pieces = terminal_pieces(screen, mode.colour);
   TerminalSession terminal(mode.colour);
   terminal.write(pieces[0]);
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
+  for (std::size_t i = 1; i < pieces.size() && terminal.error() == 0; ++i) {
     if (mode.pauses) {
       terminal.write(more_prompt(mode.colour));
       terminal.wait_for_key();
@@ -71,6 +73,7 @@ void show_on_standard_output(const ScreenModel& screen) {
     }
     terminal.write(pieces[i]);
   }
+  return terminal.error();
 }
 
 }  // namespace
@@ -107,7 +110,10 @@ int run(int argc, char** argv) {
     files_ok &= write_output(request.ansi_path, ansi_art(screen));
   }
   if (!files_ok) return 1;
-  show_on_standard_output(screen);
+  if (int err = show_on_standard_output(screen)) {
+    report_file_error("standard output", std::strerror(err));
+    return 1;
+  }
   return 0;
 }
 

@@ -5,10 +5,12 @@
 #include "shared/console.h"
 #include "shared/pc_colour.h"
 #include "shared/signal_restore.h"
+#include "shared/write_all.h"
 
 namespace tsc::show {
 
-TerminalSession::TerminalSession(bool colour) : colour_(colour), out_(STDOUT_FILENO, false, false) {
+TerminalSession::TerminalSession(bool colour)
+    : colour_(colour), keys_(STDOUT_FILENO, false, false) {
   // The colours are reset if a signal ends the show; the key wait puts back
   // the keyboard mode it changes on its own.
   arm_signal_restore(STDOUT_FILENO, colour ? sgr_reset() : "");
@@ -20,13 +22,14 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::write(std::string_view bytes) {
-  out_.write(bytes);
+  // The bytes are already the terminal's: written raw.
+  if (error_ == 0) error_ = write_all(STDOUT_FILENO, bytes);
 }
 
 void TerminalSession::wait_for_key() {
   // The line console's key wait: a short pause, the keyboard buffer emptied,
   // one key.
-  out_.wait_for_key();
+  keys_.wait_for_key();
 }
 
 }  // namespace tsc::show

@@ -17,15 +17,18 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
+  // Writes to standard output; after a failed write nothing more is written.
   void write(std::string_view bytes);
+  // The errno of the first failed write, or 0.
+  int error() const { return error_; }
   // Waits for one key on standard input (a terminal).
   void wait_for_key();
 
  private:
   bool colour_;
-  // Written through raw, without the line console's own escapes: the bytes
-  // are already the terminal's.
-  Console out_;
+  int error_ = 0;
+  // Its key wait; nothing is written through it.
+  Console keys_;
 };
 
 }  // namespace tsc::show

@@ -28,7 +28,10 @@ TEST(ConsoleFaults, ABrokenOrFullConsoleCostsNoneOfTheFiles) {
     // Files of known content that a run that dies early would have emptied.
     normal.write("CALLERS.BBS", "yesterday's screen");
     normal.write("POSTCALL.BAT", "CD old\r\n");
-    FaultRun run{bin_path(c.program), {}, normal.path(), normal.file("answers")};
+    FaultRun run;
+    run.program = bin_path(c.program);
+    run.cwd = normal.path();
+    run.input_file = normal.file("answers");
     ASSERT_EQ(run_with_streams(run), 0) << c.program;
     for (Stream console : {Stream::BrokenPipe, Stream::FullDevice}) {
       const char* kind = console == Stream::BrokenPipe ? "broken pipe" : "/dev/full";

@@ -28,7 +28,8 @@ void set_up(int fd, Stream kind, const std::string& file, int broken_pipe_end) {
       return;
     }
     case Stream::File: {
-      int f = open(file.empty() ? "/dev/null" : file.c_str(), fd == 0 ? O_RDONLY : O_WRONLY);
+      int f = open(file.empty() ? "/dev/null" : file.c_str(),
+                   fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(f, fd);
       if (f != fd) close(f);
       return;
@@ -50,7 +51,7 @@ int run_with_streams(const FaultRun& run, long* max_rss_kb) {
     if (chdir(run.cwd.c_str()) != 0) _exit(126);
     set_up(0, run.in, run.input_file, ends[1]);
     set_up(1, run.out, "", ends[1]);
-    set_up(2, run.err, "", ends[1]);
+    set_up(2, run.err, run.error_file, ends[1]);
     signal(SIGPIPE, SIG_DFL);
     if (run.file_size_limit >= 0) {
       // A write past the limit fails (EFBIG) instead of ending the program.

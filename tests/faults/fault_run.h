@@ -17,6 +17,7 @@ struct FaultRun {
   Stream in = Stream::File;
   Stream out = Stream::File;  // File: /dev/null
   Stream err = Stream::File;  // File: /dev/null
+  std::string error_file;     // standard error when `err` is File (default /dev/null)
   long file_size_limit = -1;  // bytes a file may grow to; beyond, writes fail with EFBIG
   bool as_nobody = false;     // when the test runs as root: as user nobody, who
                               // cannot override permission bits

@@ -76,7 +76,11 @@ TEST(StandardStreams, EveryProgramWritesTheSameFilesWithItsStreamsClosed) {
     TempDir normal, closed;
     set_up_board(normal);
     set_up_board(closed);
-    FaultRun run{bin_path(c.program), c.args, normal.path(), normal.file("answers")};
+    FaultRun run;
+    run.program = bin_path(c.program);
+    run.args = c.args;
+    run.cwd = normal.path();
+    run.input_file = normal.file("answers");
     ASSERT_EQ(run_with_streams(run), 0) << c.program;
     run.cwd = closed.path();
     run.input_file = closed.file("answers");
