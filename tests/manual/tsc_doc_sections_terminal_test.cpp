@@ -14,7 +14,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
-#include "viewer/support/tsc_doc_start.h"
+#include "viewer/support/tsc_doc_session.h"
 
 namespace tsc::test {
 namespace {
@@ -207,16 +207,6 @@ std::string saved_section(const SourceSection& section) {
   std::string out = "\r\n\r\n";
   for (const std::string& line : section.lines) out += std::string(kMargin, ' ') + line + "\r\n";
   return out;
-}
-
-std::string wait_for_file(const std::string& path, const std::string& expected) {
-  std::string held;
-  for (int i = 0; i < 100; ++i) {
-    held = read_file(path);
-    if (held == expected) break;
-    std::this_thread::sleep_for(100ms);
-  }
-  return held;
 }
 
 TEST(TscDocSections, TWithScopeSSavesExactlyTheSectionsLines) {

@@ -11,24 +11,12 @@
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 #include "viewer/store/manual_store.h"
-#include "viewer/support/tsc_doc_start.h"
+#include "viewer/support/tsc_doc_session.h"
 
 namespace tsc::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits until the file holds `expected` (output goes on while the keys are
-// taken); gives what it holds at the end.
-std::string wait_for_file(const std::string& path, const std::string& expected) {
-  std::string held;
-  for (int i = 0; i < 100; ++i) {
-    held = read_file(path);
-    if (held == expected) break;
-    std::this_thread::sleep_for(100ms);
-  }
-  return held;
-}
 
 std::string crlf(int count) {
   std::string out;

@@ -16,7 +16,7 @@
 #include "support/tmux.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/store/manual_store.h"
-#include "viewer/support/tsc_doc_start.h"
+#include "viewer/support/tsc_doc_session.h"
 
 namespace tsc::test {
 namespace {

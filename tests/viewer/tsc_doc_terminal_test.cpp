@@ -16,7 +16,7 @@
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 #include "viewer/store/manual_store.h"
-#include "viewer/support/tsc_doc_start.h"
+#include "viewer/support/tsc_doc_session.h"
 
 namespace tsc::test {
 namespace {

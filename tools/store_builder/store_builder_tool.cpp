@@ -10,6 +10,7 @@
 
 #include "store_builder/cpp_image.h"
 #include "store_builder/store_builder.h"
+#include "store_builder/store_sizes.h"
 
 namespace tsc::store_builder {
 
@@ -55,11 +56,28 @@ int file_failure(const char* what, const std::string& path) {
   return 1;
 }
 
+// "--sizes MANUAL-SOURCE": what the manual takes of the store, with and
+// without fragments, on standard output; nothing is written.
+int report_sizes(const std::string& source_path) {
+  std::string source;
+  errno = 0;
+  if (!read_whole(source_path, source)) return file_failure("read", source_path);
+  ReadResult read = read_manual_source(source);
+  if (!read.error.empty()) {
+    std::cerr << kProgram << ": " << source_path << ": " << read.error << "\n";
+    return 1;
+  }
+  std::cout << size_report(measure_store(read.source));
+  return 0;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--sizes") return report_sizes(argv[2]);
   if (argc != 3) {
-    std::cerr << "usage: " << kProgram << " MANUAL-SOURCE OUTPUT.cpp\n";
+    std::cerr << "usage: " << kProgram << " MANUAL-SOURCE OUTPUT.cpp\n"
+              << "       " << kProgram << " --sizes MANUAL-SOURCE\n";
     return 2;
   }
   const std::string source_path = argv[1];

@@ -51,6 +51,42 @@ TEST(StoreBuilderTool, WritesBothImagesAsArrays) {
   EXPECT_FALSE(dir.exists("manual.cpp.tmp"));
 }
 
+TEST(StoreBuilderTool, SizesWithAndWithoutFragments) {
+  struct Case {
+    std::string source;
+    std::string bytes;  // the last two lines of the report
+  };
+  const Case cases[] = {
+      // " the" packs into one byte; "x" and "y" have no fragment of their own.
+      {"#section A\n the\nxy\n",
+       "text bytes:                8 of 64512\ntext bytes with fragments: 5 of 64512\n"},
+      // "ation" is one fragment, though "at" and "ion" are fragments too.
+      {"nation\n",
+       "text bytes:                7 of 64512\ntext bytes with fragments: 3 of 64512\n"},
+      // The pound sign stands for itself; another byte above 126 has no fragment.
+      {"{x9C}\n{xE0}\n",
+       "text bytes:                4 of 64512\n"
+       "text bytes with fragments: none, manual line 2 holds a byte no fragment stands for\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    TempDir dir;
+    dir.write("manual.txt", c.source);
+    auto r = run_program(bin_path("tsc-store-builder"), {"--sizes", dir.file("manual.txt")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with(c.bytes)) << r.out;
+    EXPECT_FALSE(dir.exists("manual.cpp"));
+  }
+  TempDir dir;
+  dir.write("manual.txt", "#section A\none\n#section B\ntwo\nthree\n");
+  auto r = run_program(bin_path("tsc-store-builder"), {"--sizes", dir.file("manual.txt")});
+  EXPECT_TRUE(
+      r.out.starts_with("lines:                     3 of 16800\n"
+                        "named sections:            2 of 56\n"
+                        "section starts:            2 of 140\n"))
+      << r.out;
+}
+
 TEST(StoreBuilderTool, RefusedSourceWritesNothing) {
   TempDir dir;
   dir.write("bad.txt", "fine\n#scheme 40\n");
@@ -83,7 +119,9 @@ TEST(StoreBuilderTool, FileAndCommandLineFailures) {
 
   auto usage = run_program(bin_path("tsc-store-builder"), {dir.file("manual.txt")});
   EXPECT_EQ(usage.exit_code, 2);
-  EXPECT_EQ(usage.err, "usage: tsc-store-builder MANUAL-SOURCE OUTPUT.cpp\n");
+  EXPECT_EQ(usage.err,
+            "usage: tsc-store-builder MANUAL-SOURCE OUTPUT.cpp\n"
+            "       tsc-store-builder --sizes MANUAL-SOURCE\n");
 }
 
 }  // namespace
