@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@ namespace {
 constexpr char kEnterAlternate[] = "\x1b[?1049h\x1b[H\x1b[2J";
 constexpr char kLeaveAlternate[] = "\x1b[0m\x1b[?1049l";
 constexpr char kClear[] = "\x1b[H\x1b[2J";
+// How long the bytes of one key may lag behind its first.
+constexpr int kRestOfKeyMs = 50;
 
 bool locale_is_utf8() {
   setlocale(LC_CTYPE, "");
@@ -103,9 +106,16 @@ void Console::wait_for_key() {
   // the answer.
   usleep(250 * 1000);
   tcflush(STDIN_FILENO, TCIFLUSH);
-  char c;
-  while (::read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
+  // One key may be several bytes (an arrow key sends three): all of it is
+  // taken, with whatever follows within a moment, so none of it reaches the
+  // shell afterwards.
+  char key[64];
+  while (::read(STDIN_FILENO, key, sizeof key) < 0 && errno == EINTR) {
   }
+  pollfd more{STDIN_FILENO, POLLIN, 0};
+  while (poll(&more, 1, kRestOfKeyMs) > 0 && ::read(STDIN_FILENO, key, sizeof key) > 0) {
+  }
+  tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 bool Console::end() {

@@ -88,6 +88,16 @@ void disarm_signal_restore() {
   }
 }
 
+void restore_terminal_now() {
+  if (g_armed) {
+    ssize_t written = ::write(g_output_fd, g_leave, g_leave_length);
+    (void)written;
+  }
+  if (g_modes_set) ::tcsetattr(g_input_fd, TCSANOW, &g_modes);
+  g_modes_set = 0;
+  disarm_signal_restore();
+}
+
 bool signal_restore_armed() {
   return g_armed != 0;
 }

@@ -23,5 +23,9 @@ void set_signal_restore_modes(int input_fd, const termios* modes);
 void disarm_signal_restore();
 // Whether the handlers are installed.
 bool signal_restore_armed();
+// Does now what the handler would do for a signal, short of ending the
+// program: the leave bytes written, the input modes put back, the handlers
+// removed. For a program that fails in a way nothing else caught.
+void restore_terminal_now();
 
 }  // namespace tsc

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/dos_name.h"
+#include "shared/last_resort.h"
 #include "shared/program_help.h"
 #include "shared/standard_streams.h"
 #include "show/ansi_art.h"
@@ -40,8 +41,8 @@ constexpr ProgramHelp kHelp{
     "Reads   FILE, such as CALLERS.BBS (its name matches whatever its case)\n"
     "Writes  standard output, and OUT.html and OUT.ans when asked for\n"
     "\n"
-    "Exit status 0; 1 when a file cannot be read or written; 2 for a wrong\n"
-    "command line.\n"};
+    "Exit status 0; 1 when a file cannot be read or written (standard output\n"
+    "included); 2 for a wrong command line; 70 after an internal failure.\n"};
 
 void report_file_error(const std::string& path, const std::string& reason) {
   std::fprintf(stderr, "tsc-show: %s: %s\n", path.c_str(), reason.c_str());
@@ -76,10 +77,8 @@ int show_on_standard_output(const ScreenModel& screen) {
   return terminal.error();
 }
 
-}  // namespace
-
-int run(int argc, char** argv) {
-  open_closed_standard_streams();
+// The whole show, from the command line to the last screen.
+int show(int argc, char** argv) {
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   ParsedCommandLine parsed = parse_command_line(args);
@@ -115,6 +114,13 @@ int run(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  open_closed_standard_streams();
+  return run_with_last_resort("tsc-show", [&] { return show(argc, argv); });
 }
 
 }  // namespace tsc::show

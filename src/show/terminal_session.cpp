@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <new>
+
 #include "shared/console.h"
 #include "shared/pc_colour.h"
 #include "shared/signal_restore.h"
+#include "shared/terminal_modes.h"
 #include "shared/write_all.h"
 
 namespace tsc::show {
@@ -27,6 +31,12 @@ void TerminalSession::write(std::string_view bytes) {
 }
 
 void TerminalSession::wait_for_key() {
+  if (std::getenv("TSC_SHOW_TEST_FAILURE") != nullptr) {
+    // The test seam: a failure nothing catches, while the keyboard is in its
+    // key-at-a-time mode, to show the terminal still comes back.
+    TerminalModes keys(STDIN_FILENO, key_at_a_time);
+    throw std::bad_alloc();
+  }
   // The line console's key wait: a short pause, the keyboard buffer emptied,
   // one key.
   keys_.wait_for_key();

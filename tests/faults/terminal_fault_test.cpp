@@ -1,0 +1,89 @@
+// Faults at the terminal, in a real one: each program is started by a shell in
+// a private tmux server (80x25, xterm-256color), and the shell's own line and
+// modes are read back after the program has ended.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/tmux.h"
+
+namespace tsc::test {
+namespace {
+
+bool screen_holds(const std::vector<std::string>& rows, const std::string& text) {
+  for (const std::string& row : rows) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string numbered_lines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+struct KeyWaitCase {
+  std::string name;
+  std::string command;  // run in the scratch directory
+  std::string prompt;   // what stands on the screen while the key is awaited
+};
+
+TEST(KeyWaitTerminal, AnArrowKeyIsTakenWholeAndTheShellLineAfterwardsIsClean) {
+  const KeyWaitCase cases[] = {
+      // No activity log: the stop waits for a key.
+      {"bbstsc2", bin_path("bbstsc2"), "Hit any key to return to system"},
+      {"tsc-show", bin_path("tsc-show") + " long.bbs", "-- more --"},
+  };
+  for (const KeyWaitCase& c : cases) {
+    TempDir dir;
+    dir.write("BBSTSC.CFG", "OFF\r\n 0 \r\nWelcome\r\n");
+    dir.write("long.bbs", numbered_lines(30));
+    TmuxSession t("sleep 0.5; " + c.command +
+                      "; echo \"status $?\"; IFS= read -r line; echo \"typed [$line]\"; sleep 30",
+                  dir.path());
+    ASSERT_TRUE(t.wait_for_text(c.prompt)) << c.name;
+    // The key wait empties the keyboard buffer a moment after it starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    t.send_keys({"Up"});
+    ASSERT_TRUE(t.wait_for_text("status ")) << c.name;
+    t.send_text("ok");
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("typed [")) << c.name;
+    EXPECT_TRUE(screen_holds(t.capture_text(), "typed [ok]")) << c.name;
+  }
+}
+
+TEST(LastResortTerminal, AnUncaughtFailureInTscShowGivesTheTerminalBackFirst) {
+  TempDir dir;
+  dir.write("long.bbs", "@1E@" + numbered_lines(30));
+  // The test seam makes the key wait fail with bad_alloc while the keyboard
+  // is in its key-at-a-time mode.
+  TmuxSession t("sleep 0.5; TSC_SHOW_TEST_FAILURE=1 " + bin_path("tsc-show") +
+                    " long.bbs; echo \"status $?\"; stty -a | tr ' ;' '\\n\\n' | "
+                    "grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '; "
+                    "echo modes; sleep 30",
+                dir.path());
+  ASSERT_TRUE(t.wait_for_text("status "));
+  ASSERT_TRUE(t.wait_for_text("modes"));
+  std::vector<std::string> rows = t.capture_text();
+  EXPECT_TRUE(screen_holds(rows, "tsc-show: internal failure: std::bad_alloc"));
+  EXPECT_TRUE(screen_holds(rows, "status 70"));
+  EXPECT_TRUE(screen_holds(rows, "icanon echo modes"));
+  // What the shell writes afterwards is in the terminal's own colours.
+  Screen s = t.capture();
+  for (std::size_t r = 0; r < s.rows.size(); ++r) {
+    if (s.row_text(static_cast<int>(r)).find("status 70") == 0) {
+      EXPECT_EQ(s.at(0, static_cast<int>(r)).fg, -1);
+      EXPECT_EQ(s.at(0, static_cast<int>(r)).bg, -1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tsc::test
