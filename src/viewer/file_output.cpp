@@ -8,6 +8,7 @@
 #include "viewer/output_scope.h"
 #include "viewer/screen/dialogues.h"
 #include "viewer/screen/keyboard.h"
+#include "viewer/screen/layout.h"
 #include "viewer/screen/screen_primitives.h"
 #include "viewer/screen/status_lines.h"
 #include "viewer/screen/text_rows.h"
@@ -25,7 +26,7 @@ void show_write_error(ViewerContext& ctx) {
 // Asked before an existing file is emptied; true to go on.
 bool overwrite_allowed(ViewerContext& ctx) {
   cursor_on(ctx.screen);
-  go_to(ctx.screen, 1, 25);
+  go_to(ctx.screen, 1, kStatusRow);
   redraw_status_lines(ctx.screen, ctx.store, ctx.top_line);
   return ask_letter(ctx, " File already exists, Overwrite? (Y/N) Y ", "YN", 'Y') == 'Y';
 }
@@ -67,7 +68,7 @@ void run_send_to_file(ViewerContext& ctx) {
     show_message(ctx.screen, ctx.platform, ctx.store, ctx.top_line, "Cannot create " + typed);
     return;
   }
-  write_at(ctx.screen, 1, 25, ctx.screen.prompt_attr,
+  write_at(ctx.screen, 1, kStatusRow, ctx.screen.prompt_attr,
            " . . . sending text to " + upper_text(typed) + " ");
   if (!file.write("\r\n\r\n")) {
     file.close();

@@ -54,7 +54,7 @@ void go_home(ViewerContext& v) {
 
 // The last 23 lines, when there are more than fit.
 void go_end(ViewerContext& v) {
-  if (line_count(v) <= kScreenLines) return;
+  if (line_count(v) <= kTextRows) return;
   v.top_line = static_cast<std::uint16_t>(line_count(v) - kPageStep);
   redraw_view(v);
 }

@@ -11,8 +11,6 @@ namespace tsc::viewer {
 
 // Lines a page key moves: one line of the old screen stays in view.
 inline constexpr int kPageStep = 22;
-// The text area's rows.
-inline constexpr int kScreenLines = 23;
 // The most the view shifts sideways is 193 columns (TAB from 185); the arrow
 // stops at 186.
 inline constexpr int kLastShiftable = 185;

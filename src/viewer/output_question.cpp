@@ -1,6 +1,7 @@
 #include "viewer/output_question.h"
 
 #include "viewer/screen/keyboard.h"
+#include "viewer/screen/layout.h"
 #include "viewer/screen/screen_primitives.h"
 #include "viewer/screen/status_lines.h"
 
@@ -10,7 +11,7 @@ unsigned char ask_letter(ViewerContext& ctx, std::string_view question, std::str
                          unsigned char enter_letter) {
   ScreenState& s = ctx.screen;
   s.current_attr = s.prompt_attr;
-  go_to(s, 1, 25);
+  go_to(s, 1, kStatusRow);
   write_at_cursor(s, question);
   // The question ends in the default letter and a blank.
   const CursorPosition end = where(s);

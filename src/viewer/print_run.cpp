@@ -10,6 +10,7 @@
 #include "viewer/printer_page_length.h"
 #include "viewer/screen/dialogues.h"
 #include "viewer/screen/keyboard.h"
+#include "viewer/screen/layout.h"
 #include "viewer/screen/screen_primitives.h"
 #include "viewer/screen/status_lines.h"
 
@@ -35,7 +36,7 @@ void report_not_ready(ViewerContext& ctx) {
 }
 
 void show_printing_notice(ViewerContext& ctx) {
-  write_at(ctx.screen, 1, 25, kPrintingNoticeAttr, "  PRINTING (press Esc to cancel)  ");
+  write_at(ctx.screen, 1, kStatusRow, kPrintingNoticeAttr, "  PRINTING (press Esc to cancel)  ");
 }
 
 // The printer kind, the scope and the page length; nothing when the reader

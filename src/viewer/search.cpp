@@ -8,6 +8,7 @@
 #include "viewer/pager_view.h"
 #include "viewer/screen/dialogues.h"
 #include "viewer/screen/keyboard.h"
+#include "viewer/screen/layout.h"
 #include "viewer/screen/screen_primitives.h"
 #include "viewer/screen/status_lines.h"
 #include "viewer/search_pattern.h"
@@ -17,7 +18,6 @@ namespace tsc::viewer {
 
 namespace {
 
-constexpr int kRow = 25;
 // The keyboard and the progress figure are looked at only every 80 lines, so
 // that the screen writes do not slow the scan of a long manual.
 constexpr int kProgressEvery = 80;
@@ -50,10 +50,10 @@ bool ask_search_text(ViewerContext& v) {
 bool ask_search_mode(ViewerContext& v) {
   ScreenState& s = v.screen;
   s.current_attr = s.prompt_attr;
-  go_to(s, 1, kRow);
+  go_to(s, 1, kStatusRow);
   write_at_cursor(s, " <G>lobal or <L>ocal search? ");
   write_at_cursor(s, v.search.global ? "G " : "L ");
-  go_to(s, where(s).col - 2, kRow);
+  go_to(s, where(s).col - 2, kStatusRow);
   cursor_on(s);
   bool chosen = true;
   for (;;) {
@@ -91,7 +91,7 @@ int first_line_to_scan(const ViewerContext& v, bool repeat, LineRange range) {
 void show_percentage(ScreenState& s, int line, LineRange range) {
   char figure[16];
   std::snprintf(figure, sizeof figure, "%3d%%", search_percentage(line, range));
-  write_at(s, kPercentCol, kRow, s.prompt_attr, figure);
+  write_at(s, kPercentCol, kStatusRow, s.prompt_attr, figure);
 }
 
 // The hidden marker stays in the searched text but takes no column on the
@@ -154,7 +154,7 @@ std::string_view unsuccessful_message(bool repeat, bool global) {
 void report_unsuccessful(ViewerContext& v, bool repeat) {
   ScreenState& s = v.screen;
   clear_status_row(s);
-  write_centred(s, 1, CellGrid::kCols, kRow, kUnsuccessfulAttr,
+  write_centred(s, 1, CellGrid::kCols, kStatusRow, kUnsuccessfulAttr,
                 unsuccessful_message(repeat, v.search.global));
   v.platform.pause_ms(s.grid, kUnsuccessfulPauseMs);
 }
@@ -179,7 +179,7 @@ void run_search(ViewerContext& v) {
     if (!mode_chosen) return;
   }
   ScreenState& s = v.screen;
-  write_at(s, 1, kRow, s.prompt_attr, " Searching (    ) ");
+  write_at(s, 1, kStatusRow, s.prompt_attr, " Searching (    ) ");
   const LineRange range = current_range(v);
   const PatternFinder finder(v.search.pattern);
   const ScanResult result = scan(v, finder, first_line_to_scan(v, repeat, range), range, repeat);

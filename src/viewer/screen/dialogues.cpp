@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "viewer/screen/keyboard.h"
+#include "viewer/screen/layout.h"
 #include "viewer/screen/line_input.h"
 #include "viewer/screen/screen_primitives.h"
 #include "viewer/screen/status_lines.h"
@@ -11,14 +12,13 @@ namespace tsc::viewer {
 
 namespace {
 
-constexpr int kDialogueRow = 25;
 constexpr int kPromptWidth = 37;
 
 }  // namespace
 
 void show_message(ScreenState& s, Platform& platform, const ManualStore& store,
                   std::uint16_t top_line, std::string_view text) {
-  write_at(s, 1, kDialogueRow, s.prompt_attr, "  " + std::string(text) + ".  Press Esc.  ");
+  write_at(s, 1, kStatusRow, s.prompt_attr, "  " + std::string(text) + ".  Press Esc.  ");
   for (;;) {
     const Key key = read_key(s, platform);
     if (!key.extended && key.code == kKeyEsc) break;
@@ -29,7 +29,7 @@ void show_message(ScreenState& s, Platform& platform, const ManualStore& store,
 bool ask_yes_no(ScreenState& s, Platform& platform, const ManualStore& store,
                 std::uint16_t top_line, std::string_view question) {
   s.current_attr = s.prompt_attr;
-  go_to(s, 1, kDialogueRow);
+  go_to(s, 1, kStatusRow);
   write_at_cursor(s, " " + std::string(question) + " ? (Y/N) Y ");
   const CursorPosition end = where(s);
   go_to(s, end.col - 2, end.row);
@@ -57,7 +57,7 @@ std::string prompt_line(ScreenState& s, Platform& platform, const ManualStore& s
   s.current_attr = s.prompt_attr;
   std::string text(default_text);
   const Key ending =
-      input_field(s, platform, 1, kDialogueRow, kPromptWidth, " " + std::string(prompt), text);
+      input_field(s, platform, 1, kStatusRow, kPromptWidth, " " + std::string(prompt), text);
   s.prompt_cancelled = !ending.extended && ending.code == kKeyEsc;
   cursor_off(s);
   s.current_attr = s.normal_attr;

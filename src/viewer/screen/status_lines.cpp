@@ -2,14 +2,13 @@
 
 #include <string_view>
 
+#include "viewer/screen/layout.h"
 #include "viewer/screen/screen_primitives.h"
 
 namespace tsc::viewer {
 
 namespace {
 
-constexpr int kTitleRow = 1;
-constexpr int kStatusRow = 25;
 constexpr int kLineNumberCol = 8;
 constexpr int kSectionLeft = 23;
 constexpr int kSectionRight = 64;
@@ -69,7 +68,7 @@ void update_position_display(ScreenState& s, const ManualStore& store, std::uint
 }
 
 void clear_status_row(ScreenState& s) {
-  write_at(s, 1, kStatusRow, s.normal_attr, std::string(CellGrid::kCols, ' '));
+  write_at(s, 1, kStatusRow, s.normal_attr, std::string(kScreenCols, ' '));
 }
 
 }  // namespace tsc::viewer

@@ -2,14 +2,11 @@
 // The text area, rows 2..24: manual lines painted with the left margin, the
 // horizontal offset, TABs, fragments and emphasis.
 
+#include "viewer/screen/layout.h"
 #include "viewer/screen/screen_state.h"
 #include "viewer/store/manual_store.h"
 
 namespace tsc::viewer {
-
-inline constexpr int kFirstTextRow = 2;
-inline constexpr int kLastTextRow = 24;
-inline constexpr int kTextRows = kLastTextRow - kFirstTextRow + 1;
 
 // Draws manual line `line` into screen row `row`, shifted left by s.h_offset
 // columns (left margin included). A switch-on code turns the rest of the row,
