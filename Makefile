@@ -38,6 +38,7 @@ fuzz:
 
 bench: build
 	bench/run.sh $(BUILD)
+	bench/viewer_bytes.sh $(BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -171,5 +171,64 @@ TEST(TscDocPagerTerminal, AWaitingViewerUsesNoProcessor) {
   EXPECT_TRUE(t.wait_for_text("status=0"));
 }
 
+// One cell as the terminal shows it, for comparing two screens. A blank shows
+// no foreground colour, so an erased cell equals a written blank.
+std::string cell_text(const ScreenCell& c) {
+  if (c.ch == " ") return "blank/" + std::to_string(c.bg) + (c.reverse ? "r" : "");
+  return c.ch + "/" + std::to_string(c.fg) + "/" + std::to_string(c.bg) + (c.bold ? "b" : "") +
+         (c.reverse ? "r" : "");
+}
+
+// The rows where two screens differ, numbered from 1.
+std::string differing_rows(const Screen& a, const Screen& b) {
+  std::string out;
+  for (std::size_t row = 0; row < a.rows.size() && row < b.rows.size(); ++row) {
+    for (std::size_t col = 0; col < a.rows[row].size() && col < b.rows[row].size(); ++col) {
+      if (cell_text(a.rows[row][col]) != cell_text(b.rows[row][col])) {
+        out += " row " + std::to_string(row + 1) + " column " + std::to_string(col + 1) + ": " +
+               cell_text(a.rows[row][col]) + " then " + cell_text(b.rows[row][col]) + ";";
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// The viewer sends only what changed and scrolls the text area where it can.
+// Whatever the terminal, after a run of scrolling, paging and shifting keys it
+// must show exactly what a full repaint shows: the repaint comes after the
+// window was made too small (the notice) and then large enough again.
+TEST(TscDocPagerTerminal, KeyByKeyUpdatesShowWhatAFullRepaintShows) {
+  struct Terminal {
+    std::string term;
+    std::string no_color;
+  };
+  const Terminal terminals[] = {{"tmux-256color", ""},
+                                {"xterm-256color", ""},
+                                {"screen", ""},
+                                {"vt100", ""},
+                                {"xterm-256color", "1"}};
+  for (const Terminal& k : terminals) {
+    SCOPED_TRACE(k.term + (k.no_color.empty() ? "" : " with NO_COLOR"));
+    TempDir dir;
+    TmuxSession t("\"$TSC_DOC\"", dir.path(), 80, 25, k.term,
+                  {"LANG=C.UTF-8", "TSC_DOC=" + bin_path("tsc-doc"), "NO_COLOR=" + k.no_color});
+    ASSERT_TRUE(t.wait_for_text(line_number(1)));
+    // Line 24 is reached only by the last key.
+    t.send_keys({"Down", "Down", "Down", "Up", "PageDown", "Down", "Down", "Up", "Right", "Right",
+                 "BTab", "Tab", "Down", "Left", "PageUp", "Up", "Home", "PageDown", "Down"});
+    ASSERT_TRUE(t.wait_for_text(line_number(24)));
+    const Screen updated = t.capture();
+    t.resize(70, 20);
+    ASSERT_TRUE(t.wait_for_text("tsc-doc needs a terminal"));
+    t.resize(80, 25);
+    ASSERT_TRUE(t.wait_for_text(line_number(24)));
+    const Screen repainted = t.capture();
+    EXPECT_EQ(differing_rows(updated, repainted), "");
+    t.send_keys({"q"});
+    EXPECT_TRUE(t.wait_for_exit());
+  }
+}
+
 }  // namespace
 }  // namespace tsc::test

@@ -19,12 +19,15 @@
 
 #include "shared/cp437.h"
 #include "shared/signal_restore.h"
+#include "shared/write_all.h"
 #include "viewer/screen/cell_grid.h"
 #include "viewer/screen/key_decoder.h"
+#include "viewer/screen/layout.h"
 #include "viewer/screen/terminal_glyphs.h"
 #include "viewer/screen/terminal_padding.h"
 #include "viewer/screen/terminal_size.h"
 #include "viewer/screen/terminal_style.h"
+#include "viewer/screen/terminal_writer.h"
 
 namespace tsc::viewer {
 
@@ -48,6 +51,101 @@ bool is_capability(const char* s) {
   return s != nullptr && s != reinterpret_cast<char*>(-1);
 }
 
+// A string of the terminal description, or empty when it has none.
+std::string capability(const char* name) {
+  const char* s = tigetstr(name);
+  return is_capability(s) ? strip_padding(s) : std::string();
+}
+
+std::string with_parameters(const std::string& cap, int a, int b = 0) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s != nullptr ? strip_padding(s) : std::string();
+}
+
+// Two select-graphic-rendition sequences ("ESC [ 3 3 m", "ESC [ 4 4 m") as
+// one; nothing when either is of another form.
+std::string joined_sgr(const std::string& a, const std::string& b) {
+  auto plain = [](const std::string& s) {
+    return s.size() > 3 && s.starts_with("\x1b[") && s.back() == 'm' &&
+           s.find('\x1b', 1) == std::string::npos;
+  };
+  if (!plain(a) || !plain(b)) return a + b;
+  return a.substr(0, a.size() - 1) + ";" + b.substr(2);
+}
+
+// The sequences of the terminal the viewer runs on, read once from its
+// description.
+class TerminfoCodes : public TerminalCodes {
+ public:
+  void read(ColourDepth depth, const std::array<wchar_t, 256>& glyphs) {
+    depth_ = depth;
+    cup_ = capability("cup");
+    cuf_ = capability("cuf");
+    csr_ = capability("csr");
+    ind_ = capability("ind");
+    ri_ = capability("ri");
+    // Without back colour erase an erased row is in the terminal's own
+    // colours, not the viewer's.
+    el_ = tigetflag("bce") > 0 ? capability("el") : std::string();
+    sgr0_ = capability("sgr0");
+    bold_ = capability("bold");
+    rev_ = capability("rev");
+    smul_ = capability("smul");
+    setaf_ = capability("setaf");
+    setab_ = capability("setab");
+    clear_ = capability("clear");
+    for (int b = 0; b < 256; ++b) {
+      char buf[MB_LEN_MAX];
+      std::mbstate_t state{};
+      const std::size_t n = std::wcrtomb(buf, glyphs[b], &state);
+      glyph_[b] = n == static_cast<std::size_t>(-1) ? std::string("?") : std::string(buf, n);
+    }
+  }
+
+  std::string move(int col, int row) const override {
+    std::string out = with_parameters(cup_, row - 1, col - 1);
+    // "ESC [ row ; 1 H" says the same without the column, which is 1 by default.
+    if (col == 1 && out.starts_with("\x1b[") && out.ends_with(";1H") &&
+        out.find_first_not_of("0123456789", 2) == out.size() - 3) {
+      out.erase(out.size() - 3, 2);
+    }
+    return out;
+  }
+  std::string right(int n) const override { return with_parameters(cuf_, n); }
+  std::string style(const TerminalStyle& st) const override {
+    std::string out = sgr0_;
+    if (st.bold) out += bold_;
+    if (st.reverse) out += rev_;
+    if (st.underline) out += smul_;
+    if (depth_ != ColourDepth::none) {
+      out += joined_sgr(with_parameters(setaf_, st.fg), with_parameters(setab_, st.bg));
+    }
+    return out;
+  }
+  std::string colours(const TerminalStyle& from, const TerminalStyle& to) const override {
+    if (depth_ == ColourDepth::none) return {};
+    const std::string fg = from.fg == to.fg ? std::string() : with_parameters(setaf_, to.fg);
+    const std::string bg = from.bg == to.bg ? std::string() : with_parameters(setab_, to.bg);
+    if (fg.empty() || bg.empty()) return fg + bg;
+    return joined_sgr(fg, bg);
+  }
+  std::string region(int top, int bottom) const override {
+    return with_parameters(csr_, top - 1, bottom - 1);
+  }
+  std::string index() const override { return ind_; }
+  std::string reverse_index() const override { return ri_; }
+  std::string erase_to_end() const override { return el_; }
+  std::string clear() const override { return sgr0_ + clear_; }
+  const std::string& glyph(unsigned char ch) const override { return glyph_[ch]; }
+  ColourDepth depth() const override { return depth_; }
+
+ private:
+  ColourDepth depth_ = ColourDepth::none;
+  std::string cup_, cuf_, csr_, ind_, ri_, el_, sgr0_, bold_, rev_, smul_, setaf_, setab_, clear_;
+  std::array<std::string, 256> glyph_;
+};
+
 }  // namespace
 
 struct TerminalPlatform::Session {
@@ -62,9 +160,10 @@ struct TerminalPlatform::Session {
   std::vector<TermInput> pending;  // read, but not yet a whole key
   std::deque<Key> keys;            // decoded, not yet taken
 
-  // What the terminal shows: `shown` is valid only while `shown_valid` is set.
+  TerminfoCodes codes;
+  TerminalWriter writer{codes, kFirstTextRow, kLastTextRow};
+  // The grid last shown, for a repaint after a resize.
   CellGrid shown;
-  bool shown_valid = false;
   bool showing_notice = false;
   int cursor_visibility = -1;
 
@@ -74,7 +173,6 @@ struct TerminalPlatform::Session {
   std::string leave_sequence() const;
 
   void show(const CellGrid& grid);
-  void draw_cell(int col, int row, const Cell& cell);
   void show_notice(int cols, int rows);
   void set_cursor_visibility(int v);
 
@@ -142,7 +240,7 @@ std::string TerminalPlatform::Session::leave_sequence() const {
   // What ending full-screen mode sends, for the signal handler, which cannot
   // ask the library: plain attributes, the cursor shown, the keypad back in
   // its normal mode, the screen as it was before.
-  std::string out;
+  std::string out = codes.region(1, LINES);
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
     const char* s = tigetstr(name);
     if (is_capability(s)) out += strip_padding(s);
@@ -156,21 +254,9 @@ void TerminalPlatform::Session::set_cursor_visibility(int v) {
   cursor_visibility = v;
 }
 
-void TerminalPlatform::Session::draw_cell(int col, int row, const Cell& cell) {
-  const TerminalStyle st = terminal_style(cell.attr, depth);
-  attr_t a = A_NORMAL;
-  if (st.bold) a |= A_BOLD;
-  if (st.reverse) a |= A_REVERSE;
-  if (st.underline) a |= A_UNDERLINE;
-  const short pair = static_cast<short>(colour_pair_of(st, depth));
-  wchar_t text[2] = {st.blank ? L' ' : glyph[cell.ch], L'\0'};
-  cchar_t cc;
-  setcchar(&cc, text, a, pair, nullptr);
-  mvadd_wch(row - 1, col - 1, &cc);
-}
-
 void TerminalPlatform::Session::show_notice(int cols, int rows) {
   if (!showing_notice) {
+    write_all(STDOUT_FILENO, writer.release(rows));
     erase();
     const std::string notice = small_terminal_notice(cols, rows);
     mvaddstr(0, 0, notice.c_str());
@@ -178,36 +264,26 @@ void TerminalPlatform::Session::show_notice(int cols, int rows) {
     refresh();
   }
   showing_notice = true;
-  shown_valid = false;
 }
 
 void TerminalPlatform::Session::show(const CellGrid& grid) {
   int rows = 0, cols = 0;
   getmaxyx(stdscr, rows, cols);
+  shown = grid;
   if (!terminal_fits(cols, rows)) {
     show_notice(cols, rows);
-    shown = grid;
     return;
   }
-  if (showing_notice || !shown_valid) {
-    // Beyond the 80 x 25 of the grid the terminal stays blank.
-    erase();
+  if (showing_notice) {
+    // The notice came through the library; what the writer knew is gone.
+    writer.forget();
     showing_notice = false;
   }
-  for (int row = 1; row <= CellGrid::kRows; ++row) {
-    for (int col = 1; col <= CellGrid::kCols; ++col) {
-      const Cell& cell = grid.at(col, row);
-      if (shown_valid && shown.at(col, row) == cell) continue;
-      draw_cell(col, row, cell);
-    }
-  }
-  shown = grid;
-  shown_valid = true;
   const bool visible =
       grid.cursor_shape.visible() && CellGrid::on_screen(grid.cursor_col, grid.cursor_row);
-  if (visible) move(grid.cursor_row - 1, grid.cursor_col - 1);
-  set_cursor_visibility(visible ? 1 : 0);
-  refresh();
+  if (!visible) set_cursor_visibility(0);
+  write_all(STDOUT_FILENO, writer.update(grid));
+  if (visible) set_cursor_visibility(1);
 }
 
 bool TerminalPlatform::Session::read_input(int timeout_ms, TermInput& out) {
@@ -229,9 +305,12 @@ bool TerminalPlatform::Session::read_input(int timeout_ms, TermInput& out) {
     if (r == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) {
         // Repaint all of it: the terminal may have lost or moved what it showed.
-        shown_valid = false;
+        // The library puts its own (empty) picture up first, so that it has
+        // nothing left to draw later.
+        refresh();
         showing_notice = false;
-        clearok(curscr, TRUE);
+        write_all(STDOUT_FILENO, writer.release(LINES));
+        set_signal_restore_bytes(leave_sequence());
         show(shown);
         continue;
       }
@@ -309,6 +388,10 @@ bool TerminalPlatform::start() {
   s->set_up_glyphs();
   s->set_up_colours();
   s->set_up_keys();
+  s->codes.read(s->depth, s->glyph);
+  // The library clears the screen on its first refresh; that happens now,
+  // before the viewer draws, and never again.
+  refresh();
   // Now that the terminal's own sequences are known, a signal can undo them.
   set_signal_restore_bytes(s->leave_sequence());
   s->set_cursor_visibility(0);
@@ -318,16 +401,13 @@ bool TerminalPlatform::start() {
 
 void TerminalPlatform::stop() {
   if (!session_) return;
+  write_all(STDOUT_FILENO, session_->writer.release(LINES));
   endwin();
   delscreen(session_->screen);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &session_->saved);
   disarm_signal_restore();
   set_signal_restore_modes(STDIN_FILENO, nullptr);
   session_.reset();
-}
-
-bool TerminalPlatform::started() const {
-  return session_ != nullptr;
 }
 
 Key TerminalPlatform::read_key(const CellGrid& grid) {

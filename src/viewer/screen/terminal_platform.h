@@ -26,7 +26,6 @@ class TerminalPlatform : public Platform {
   // Leaves full-screen mode, so that the terminal shows what it showed before,
   // and puts its settings back. Safe to call more than once.
   void stop();
-  bool started() const;
 
   Key read_key(const CellGrid& grid) override;
   bool key_waiting(const CellGrid& grid) override;

@@ -1,0 +1,93 @@
+#pragma once
+// The bytes that bring the reader's terminal from the screen it shows to the
+// next one. Only cells that changed are written; when the text area has moved
+// by whole rows (a line up or down), the terminal scrolls it in a scrolling
+// region and only the rows that came in are written. Colours change only where
+// they must, and a row that ends in blanks of one colour is finished with an
+// erase to its end. Nothing here talks to the terminal: the terminal's own
+// sequences come in through TerminalCodes, and the bytes go out as a string.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "viewer/screen/cell_grid.h"
+#include "viewer/screen/terminal_style.h"
+
+namespace tsc::viewer {
+
+// What the terminal description says, as ready bytes.
+class TerminalCodes {
+ public:
+  virtual ~TerminalCodes() = default;
+  // Cursor to column col, row row (both from 1).
+  virtual std::string move(int col, int row) const = 0;
+  // Cursor n columns right; empty when the terminal has no such sequence.
+  virtual std::string right(int n) const = 0;
+  // From any style to this one: all attributes off, then the style's own.
+  virtual std::string style(const TerminalStyle& style) const = 0;
+  // From one style to another that differs only in its colours: the colours
+  // that changed; empty when the terminal cannot change them alone.
+  virtual std::string colours(const TerminalStyle& from, const TerminalStyle& to) const = 0;
+  // Scrolling region rows top..bottom (from 1); empty when the terminal has
+  // none. Setting it may move the cursor anywhere.
+  virtual std::string region(int top, int bottom) const = 0;
+  // Scroll the region up one row with the cursor on its last row (index), or
+  // down one row with the cursor on its first (reverse index).
+  virtual std::string index() const = 0;
+  virtual std::string reverse_index() const = 0;
+  // Erase to the end of the row, in the current background where the
+  // terminal erases in it (back colour erase); empty when it cannot.
+  virtual std::string erase_to_end() const = 0;
+  // The whole screen blank in the terminal's plain colours.
+  virtual std::string clear() const = 0;
+  // The bytes that show a code page 437 character.
+  virtual const std::string& glyph(unsigned char ch) const = 0;
+  virtual ColourDepth depth() const = 0;
+};
+
+class TerminalWriter {
+ public:
+  // Rows first_scroll_row..last_scroll_row may move as a block.
+  TerminalWriter(const TerminalCodes& codes, int first_scroll_row, int last_scroll_row);
+
+  // The bytes that show grid: its cells, and the cursor where it stands when
+  // it is visible (showing or hiding it is the caller's).
+  std::string update(const CellGrid& grid);
+  // The terminal shows something else now (it was cleared, resized or showed
+  // a notice): the next update clears it and writes every cell.
+  void forget();
+  // The scrolling region back to the whole screen of `rows` rows, when it was
+  // narrowed; the writer then forgets the screen.
+  std::string release(int rows);
+
+ private:
+  static constexpr int kCells = CellGrid::kCols * CellGrid::kRows;
+  static int index_of(int col, int row) { return (row - 1) * CellGrid::kCols + (col - 1); }
+
+  bool row_matches(const CellGrid& grid, int row, int shown_row) const;
+  bool scroll_rows(std::string& out, const CellGrid& grid, int shift);
+  void write_rows(std::string& out, const CellGrid& grid);
+  void write_row(std::string& out, const CellGrid& grid, int row);
+  void go(std::string& out, int col, int row);
+  void set_style(std::string& out, std::uint8_t attr);
+  bool erases_in(std::uint8_t attr) const;
+  const std::string& shown_glyph(const Cell& cell) const;
+
+  const TerminalCodes* codes_;
+  int first_scroll_row_;
+  int last_scroll_row_;
+
+  // What the terminal shows, cell by cell, where that is known.
+  std::array<Cell, kCells> shown_{};
+  std::array<bool, kCells> known_{};
+  bool cleared_ = false;  // false: the next update starts with a clear
+  // The cursor, 0 when not known.
+  int col_ = 0;
+  int row_ = 0;
+  bool style_known_ = false;
+  std::uint8_t style_attr_ = 0;
+  bool region_set_ = false;
+};
+
+}  // namespace tsc::viewer
