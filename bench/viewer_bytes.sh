@@ -28,10 +28,13 @@ set -s escape-time 0
 set -g default-terminal xterm-256color
 EOF
 
-# Waits until the pane shows the text; 10 s at most.
+# Waits until the pane shows one of the texts; 10 s at most.
 wait_for() {
+  local text
   for _ in $(seq 200); do
-    t capture-pane -p -t b | grep -qF -- "$1" && return 0
+    for text in "$@"; do
+      t capture-pane -p -t b | grep -qF -- "$text" && return 0
+    done
     sleep 0.05
   done
   echo "viewer bytes: the screen never showed \"$1\"" >&2
@@ -78,7 +81,7 @@ start() {
 
 # tsc-doc, and the manual saved for less.
 start "$tsc_doc" doc
-wait_for "<Q>uit"
+wait_for "Use arrow keys or type letters" "<Q>uit"
 if t capture-pane -p -t b | grep -qF "Use arrow keys or type letters"; then
   t send-keys -t b Escape
   wait_for "Line:"

@@ -213,7 +213,7 @@ TEST(TscDocPagerTerminal, KeyByKeyUpdatesShowWhatAFullRepaintShows) {
     TempDir dir;
     TmuxSession t("\"$TSC_DOC\"", dir.path(), 80, 25, k.term,
                   {"LANG=C.UTF-8", "TSC_DOC=" + bin_path("tsc-doc"), "NO_COLOR=" + k.no_color});
-    ASSERT_TRUE(t.wait_for_text(line_number(1)));
+    ASSERT_TRUE(leave_start_menu(t));
     // Line 24 is reached only by the last key.
     t.send_keys({"Down", "Down", "Down", "Up", "PageDown", "Down", "Down", "Up", "Right", "Right",
                  "BTab", "Tab", "Down", "Left", "PageUp", "Up", "Home", "PageDown", "Down"});
