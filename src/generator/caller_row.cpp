@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "shared/ascii_case.h"
 
@@ -39,7 +40,30 @@ void append_time_text(std::string& out, std::string_view time) {
   }
 }
 
+std::string without_fill(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 }  // namespace
+
+std::string shown_start_time(const CallRecord& call) {
+  std::string out;
+  append_time_text(out, call.start_time);
+  return without_fill(std::move(out));
+}
+
+std::string shown_user_name(std::string_view user_name) {
+  std::string out;
+  append_caller_text(out, user_name.substr(0, kNameColumns));
+  return without_fill(std::move(out));
+}
+
+std::string shown_place(const CallRecord& call) {
+  std::string out;
+  append_caller_text(out, std::string_view(call.place).substr(0, kPlaceColumns));
+  return without_fill(std::move(out));
+}
 
 void append_count_text(std::string& out, float value) {
   if (value < 10) out.push_back(' ');

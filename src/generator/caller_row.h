@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "generator/call_record.h"
+#include "generator/call_sink.h"
 #include "generator/line_sink.h"
 
 namespace tsc::generator {
@@ -16,14 +17,22 @@ namespace tsc::generator {
 // SysOp Local Mode: exactly "ON" lists local logons as 14400-baud calls.
 bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::string& row);
 
+// The start time, the user name and the place as the row shows them (the
+// name and the place cut to their columns, upper-cased, "@" and control bytes
+// as blanks), without the blanks that fill their columns.
+std::string shown_start_time(const CallRecord& call);
+std::string shown_user_name(std::string_view user_name);
+std::string shown_place(const CallRecord& call);
+
 // A count as the row shows it: its digits, with one blank in front below 10.
 void append_count_text(std::string& out, float value);
 
 // Writes the row of every call handed to it; one row buffer serves the run.
-class CallerRowWriter {
+class CallerRowWriter final : public CallSink {
  public:
   CallerRowWriter(LineSink& out, std::string_view local_mode);
   void write(const CallRecord& call);
+  void take(const CallRecord& call, int /*node*/) override { write(call); }
 
  private:
   LineSink& out_;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "generator/generator_options.h"
 #include "generator/run_date.h"
 #include "shared/console.h"
 
@@ -20,14 +21,17 @@ struct GeneratorOutcome {
 
 // The run for the calls of `today`, on `console`. A run-time stop is reported
 // there as the program reports it (with the key wait when someone sits at the
-// keyboard). Returns the exit status: 0, or 255 after a stop.
-int run_generator(Console& console, const CalendarDate& today);
+// keyboard). Returns the exit status: 0, or 255 after a stop. Without options
+// the run is the board's own, byte for byte.
+int run_generator(Console& console, const CalendarDate& today,
+                  const GeneratorOptions& options = {});
 
 // The same run with nothing shown and no key waited for: the outcome carries
 // the stop instead.
-GeneratorOutcome generate_quietly(const CalendarDate& today);
+GeneratorOutcome generate_quietly(const CalendarDate& today, const GeneratorOptions& options = {});
 
-// The program: takes no arguments and lists the calls of the local date.
+// The program: --help, --version and the listing options; every other
+// argument is passed over. Lists the calls of the local date.
 int run(int argc, char** argv);
 
 }  // namespace tsc::generator

@@ -1,7 +1,5 @@
 #include "generator/log_pass.h"
 
-#include "generator/caller_row.h"
-
 namespace tsc::generator {
 
 CallStream::CallStream(ByteReader& log, std::string_view run_date) : log_(log), parser_(run_date) {}
@@ -26,13 +24,6 @@ const CallRecord* CallStream::next() {
   if (!parser_.call_open()) return nullptr;
   close_pending_ = true;
   return &parser_.record();
-}
-
-void list_day_rows(ByteReader& log, std::string_view run_date, std::string_view local_mode,
-                   LineSink& rows) {
-  CallStream calls(log, run_date);
-  CallerRowWriter writer(rows, local_mode);
-  while (const CallRecord* call = calls.next()) writer.write(*call);
 }
 
 }  // namespace tsc::generator

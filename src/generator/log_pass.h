@@ -6,7 +6,6 @@
 
 #include "generator/call_parser.h"
 #include "generator/call_record.h"
-#include "generator/line_sink.h"
 #include "generator/log_line_reader.h"
 #include "shared/byte_reader.h"
 
@@ -30,10 +29,5 @@ class CallStream {
   CallParser parser_;
   bool close_pending_ = false;  // the call handed out last is still open in the parser
 };
-
-// The caller rows of the day's calls in one log, in the order of the log: the
-// pass the program, its tests and the fuzzer share.
-void list_day_rows(ByteReader& log, std::string_view run_date, std::string_view local_mode,
-                   LineSink& rows);
 
 }  // namespace tsc::generator

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generator/log_columns.h"
+#include "generator/log_line_reader.h"
 #include "generator_test_support.h"
 
 namespace tsc::generator {

@@ -1,12 +1,17 @@
 // Any bytes read as ACTIVITY.1 on 03/05/96: the reader, the call parser and
 // the row builder never fail, and every row they write is one line, with no
 // CR or LF inside it and no caller's "@" outside the row's own colour codes.
+// With the second bit of the first byte set, the bytes are two node logs
+// (split at the middle) merged with --hide, and every call's JSON
+// line holds no control byte.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "generator/call_json.h"
+#include "generator/caller_row.h"
+#include "generator/day_listing.h"
 #include "generator/line_sink.h"
-#include "generator/log_pass.h"
 #include "shared/byte_reader.h"
 
 namespace {
@@ -36,12 +41,38 @@ class CheckedRows final : public tsc::generator::LineSink {
   std::size_t count = 0;
 };
 
+class CheckedCalls final : public tsc::generator::CallSink {
+ public:
+  CheckedCalls(CheckedRows& rows, std::string_view local_mode) : rows_(rows, local_mode) {}
+  void take(const tsc::generator::CallRecord& call, int node) override {
+    rows_.write(call);
+    for (char c : tsc::generator::call_json(call, node)) {
+      if (static_cast<unsigned char>(c) < 0x20) __builtin_trap();
+    }
+  }
+
+ private:
+  tsc::generator::CallerRowWriter rows_;
+};
+
+void list_two_logs(std::string_view bytes, std::string_view local_mode) {
+  tsc::ByteReader first(bytes.substr(0, bytes.size() / 2));
+  tsc::ByteReader second(bytes.substr(bytes.size() / 2));
+  CheckedRows rows;
+  CheckedCalls calls(rows, local_mode);
+  tsc::generator::list_day({{&first, 1}, {&second, 2}}, "03/05/96", {"sysop"}, calls);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // The first byte chooses the local mode, so both ways of showing a local call run.
   std::string_view local_mode = size > 0 && (data[0] & 1) ? "ON" : "OFF";
+  if (size > 1 && (data[0] & 2)) {
+    list_two_logs(bytes, local_mode);
+    return 0;
+  }
   tsc::ByteReader log_bytes(bytes);
   CheckedRows rows;
   tsc::generator::list_day_rows(log_bytes, "03/05/96", local_mode, rows);

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/day_listing.h"
 #include "generator/line_sink.h"
-#include "generator/log_pass.h"
 #include "shared/byte_reader.h"
 
 namespace tsc::generator::test {
@@ -33,6 +33,35 @@ inline std::vector<std::string> rows_of_log(std::string_view log_bytes, std::str
   CollectedLines rows;
   list_day_rows(bytes, run_date, local_mode, rows);
   return rows.lines;
+}
+
+// The user names of caller rows, as the rows show them.
+inline std::vector<std::string> names_in(const std::vector<std::string>& rows) {
+  std::vector<std::string> names;
+  for (const std::string& row : rows) {
+    std::size_t from = row.find("@0E@") + 4;
+    if (row.compare(from, 9, "@0A@N@8B@") == 0) {
+      from += 9;
+    } else {
+      from += 1;
+    }
+    names.push_back(row.substr(from, row.find("  ", from) - from));
+  }
+  return names;
+}
+
+// The caller rows of a whole display file: the lines between its two blocks.
+inline std::vector<std::string> rows_of_display_file(std::string_view file) {
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from < file.size();) {
+    std::size_t end = file.find("\r\n", from);
+    if (end == std::string_view::npos) end = file.size();
+    lines.emplace_back(file.substr(from, end - from));
+    from = end + 2;
+  }
+  constexpr std::size_t kHeaderLines = 7, kFooterLines = 6;
+  if (lines.size() < kHeaderLines + kFooterLines) return {};
+  return {lines.begin() + kHeaderLines, lines.end() - kFooterLines};
 }
 
 inline const std::string kSeparator(52, '-');

@@ -15,27 +15,13 @@
 namespace tsc::generator {
 namespace {
 
-std::vector<std::string> names_in(const std::vector<std::string>& rows) {
-  std::vector<std::string> names;
-  for (const std::string& row : rows) {
-    std::size_t from = row.find("@0E@") + 4;
-    if (row.compare(from, 9, "@0A@N@8B@") == 0) {
-      from += 9;
-    } else {
-      from += 1;
-    }
-    names.push_back(row.substr(from, row.find("  ", from) - from));
-  }
-  return names;
-}
-
 TEST(SampleLog, TheBundledSampleListsTheCallsOfItsDate) {
   std::string log = sample_log::fill_sample_template(sample_log::bundled_sample_template(),
                                                      "03/05/96", "03/04/96");
   EXPECT_EQ(log.find('{'), std::string::npos) << "a placeholder left in the log";
   EXPECT_EQ(log.find("\n"), log.find("\r\n") + 1) << "lines end with CR LF";
   std::vector<std::string> rows = test::rows_of_log(log, "03/05/96");
-  EXPECT_EQ(names_in(rows),
+  EXPECT_EQ(test::names_in(rows),
             (std::vector<std::string>{"DAVE MILLER", "LINDA CARTER", "ROBERT KING", "SYSOP",
                                       "MARK JOHNSON", "AMY CHEN", "NIGHT OWL"}));
   // Each kind of call the sample is there to show.

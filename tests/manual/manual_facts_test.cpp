@@ -39,7 +39,6 @@ struct ComingOptions {
   std::set<std::string> options;
 };
 const std::vector<ComingOptions> kComingOptions = {
-    {"bbstsc2", {"--last", "--hide", "--log", "--json"}},
     {"tsc-show", {"--refresh"}},
 };
 

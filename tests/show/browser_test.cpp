@@ -23,17 +23,7 @@ using tsc::test::TempDir;
 std::string find_chromium() {
   const char* setting = std::getenv("CHROMIUM");
   if (setting != nullptr && *setting != '\0') return access(setting, X_OK) == 0 ? setting : "";
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t colon = dirs.find(':', start);
-    if (colon == std::string::npos) colon = dirs.size();
-    std::string candidate = dirs.substr(start, colon - start) + "/chromium";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = colon + 1;
-  }
-  return "";
+  return tsc::test::find_on_path("chromium");
 }
 
 // Headless Chromium with a profile of its own in `dir`, kept off the network.

@@ -28,4 +28,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 // The path of one of the project's executables.
 std::string bin_path(const std::string& name);
 
+// The path of a tool on PATH (jq, ansilove, chromium), or empty when there is none.
+std::string find_on_path(const std::string& name);
+
 }  // namespace tsc::test

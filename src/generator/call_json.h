@@ -1,0 +1,27 @@
+#pragma once
+// A listed call as one line of JSON Lines, for web pages and scripts: the
+// texts as the row shows them, in UTF-8, and the figures and letters as data.
+//
+// {"time":"14:05","user":"JOHN SMITH","place":"ANYTOWN, OK","speed":14400,
+//  "minutes":26,"messages":1,"downloads":1,"new_user":false,"comment":false,
+//  "paged":false,"end":"carrier","node":1}
+//
+// speed is the number of the log's speed text, "local" for a local logon
+// (whatever the local mode makes the row show), null when none was found;
+// end is "normal", "carrier" or "time limit".
+
+#include <string>
+#include <string_view>
+
+#include "generator/call_record.h"
+
+namespace tsc::generator {
+
+// The object of the call, without a line end.
+std::string call_json(const CallRecord& call, int node);
+
+// A JSON string of code page 437 text: quotes, backslashes and control bytes
+// escaped, every other byte as the UTF-8 of its glyph.
+void append_json_string(std::string& out, std::string_view cp437_text);
+
+}  // namespace tsc::generator
