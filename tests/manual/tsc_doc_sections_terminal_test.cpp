@@ -140,7 +140,11 @@ void jump_to(TmuxSession& t, const ManualSource& manual, int k) {
   ASSERT_TRUE(t.wait_for_text(kMenuHint));
   t.send_text(shortest_start(names, k));
   t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_for_text(line_number(manual.sections[k - 1].first_line)));
+  if (t.wait_for_text(line_number(manual.sections[k - 1].first_line))) return;
+  // A tsc-doc built from another manual than the source shows it here.
+  std::string screen;
+  for (const std::string& row : t.capture_text()) screen += "|" + row + "|\n";
+  FAIL() << "section " << k << " not on the first text row; the screen:\n" << screen;
 }
 
 TEST(TscDocSections, MOpensTheMenuWithEverySectionInItsLayout) {
