@@ -1,0 +1,156 @@
+#include "post/post_run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "post/board_batch.h"
+#include "post/board_paths.h"
+#include "post/call_marker.h"
+#include "post/drive_map.h"
+#include "post/file_replace.h"
+#include "post/generator_step.h"
+#include "post/post_options.h"
+#include "post/postcall_reader.h"
+#include "post/run_lock.h"
+#include "post/small_file.h"
+#include "post/step_failure.h"
+#include "shared/dos_name.h"
+
+namespace tsc::post {
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kBadCommandLine = 2;
+
+struct Run {
+  PostOptions options;
+  DriveMap drives;
+  std::string cwd;
+  std::string program_dir;
+};
+
+void say(const Run& run, const std::string& text) {
+  if (!run.options.verbose) return;
+  std::fputs(("tsc-post: " + text + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+std::string in_program_dir(const Run& run, std::string_view name) {
+  return resolve_dos_name(run.program_dir + "/" + std::string(name));
+}
+
+std::string current_directory() {
+  std::vector<char> buf(4096);
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) fail_with_errno("find the program directory", ".", errno);
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+// The board's batch file that leaves the call mark, from the program
+// directory as the board sees it.
+void write_board_batch(const Run& run) {
+  constexpr const char* kStep = "write the board batch";
+  std::string program_dir_dos = run.options.program_dir;
+  if (path_kind(program_dir_dos) != PathKind::dos_path) {
+    program_dir_dos = read_answers(run.program_dir).program_dir;
+  }
+  const std::string answers = in_program_dir(run, configure::kPostCallFileName);
+  if (path_kind(program_dir_dos) != PathKind::dos_path) {
+    throw StepFailure(kStep, answers,
+                      "the program directory \"" + printable(program_dir_dos) +
+                          "\" is no DOS path; a board that runs on Linux runs tsc-post itself "
+                          "after each call");
+  }
+  const std::string target = resolve_dos_name(
+      option_path("--write-board-batch", run.options.board_batch, run.drives, run.cwd));
+  if (target == answers) {
+    throw StepFailure(kStep, target,
+                      "is the POSTCALL.BAT that holds the answers; the board's batch goes "
+                      "where the board runs it");
+  }
+  if (access(target.c_str(), F_OK) == 0) {
+    const std::string old = read_batch_file(target, kStep);
+    if (!read_postcall_answers(old).ok && !is_board_batch(old)) {
+      throw StepFailure(kStep, target,
+                        "holds a batch file of the sysop's own; move it away first, so that "
+                        "nothing of it is lost");
+    }
+  }
+  write_over(board_batch_text(program_dir_dos), target, kStep, Durability::synced_to_disk);
+  say(run, "wrote the board batch " + target);
+}
+
+// One run: the log copied in, the generator run, the screen replaced.
+int post_call(const Run& run) {
+  if (run.options.marker && !marker_present(run.program_dir)) return 0;
+  if (chdir(run.program_dir.c_str()) != 0) {
+    fail_with_errno("enter the program directory", run.program_dir, errno);
+  }
+  RunLock lock(in_program_dir(run, kLockFileName));
+  // Taken before the log is read: a call that ends from now on leaves a new
+  // mark, and so another run after this one.
+  if (run.options.marker && !take_marker(run.program_dir)) return 0;
+  say(run, "run in " + run.program_dir);
+  const BoardPaths paths = board_paths(run.options, run.drives, run.program_dir, run.cwd);
+  const std::string log = in_program_dir(run, "ACTIVITY.1");
+  copy_over(paths.activity_log, log, "copy the log", Durability::rename_only);
+  say(run, "copied " + paths.activity_log + " to " + log);
+  run_generator_here(run.program_dir);
+  const std::string callers = in_program_dir(run, "CALLERS.BBS");
+  say(run, "the generator wrote " + callers);
+  copy_over(callers, paths.screen, "install the screen", Durability::synced_to_disk);
+  say(run, "installed " + paths.screen);
+  return 0;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ParsedOptions parsed = parse_post_options(args);
+  Run run;
+  run.options = parsed.options;
+  if (run.options.help) {
+    std::fputs(post_help_text(), stdout);
+    return 0;
+  }
+  if (run.options.version) {
+    std::fputs("tsc-post\n", stdout);
+    return 0;
+  }
+  for (const std::string& drive : run.options.drives) {
+    if (!parsed.error.empty()) break;
+    std::string problem = add_drive(run.drives, drive);
+    if (!problem.empty()) parsed.error = "--drive " + drive + ": " + problem;
+  }
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "tsc-post: %s\nTry 'tsc-post --help' for more.\n", parsed.error.c_str());
+    return kBadCommandLine;
+  }
+  try {
+    run.cwd = current_directory();
+    run.program_dir =
+        run.options.program_dir.empty()
+            ? run.cwd
+            : option_path("--program-dir", run.options.program_dir, run.drives, run.cwd);
+    if (!run.options.board_batch.empty()) {
+      write_board_batch(run);
+      return 0;
+    }
+    return post_call(run);
+  } catch (const StepFailure& failure) {
+    std::fputs(failure_line(failure).c_str(), stderr);
+    return kFailed;
+  } catch (const std::bad_alloc&) {
+    std::fputs("tsc-post: run: memory: Out of memory\n", stderr);
+    return kFailed;
+  }
+}
+
+}  // namespace tsc::post
