@@ -53,7 +53,9 @@ std::string add_drive(DriveMap& map, std::string_view setting) {
 PathKind path_kind(std::string_view path) {
   if (!path.empty() && path[0] == '/') return PathKind::linux_path;
   if (!path.empty() && path[0] == '\\') return PathKind::dos_path;
-  if (has_drive(path) && path.size() > 2 && path[2] == '\\') return PathKind::dos_path;
+  if (has_drive(path) && path.size() > 2 && (path[2] == '\\' || path[2] == '/')) {
+    return PathKind::dos_path;
+  }
   return PathKind::other;
 }
 

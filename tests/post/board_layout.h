@@ -1,0 +1,48 @@
+#pragma once
+// A scratch board for tsc-post's tests, owned by the board's user, laid out as a DOS board is on
+// drive C: (a directory standing for the drive):
+//   BBS/ACTIVITY.1          the board's log with today's two calls
+//   BBS/TSC/BBSTSC.CFG      written by the real tsc-cfg, with POSTCALL.BAT
+//   BBS/DISP/HELLO9.BBS     the display screen, holding an old list
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace tsc::post::test {
+
+inline const std::string kOldScreen = "@CLS@An old list of callers\r\n";
+
+class BoardLayout {
+ public:
+  BoardLayout();
+
+  const std::string& drive() const { return temp_.path(); }  // what C: is
+  std::string board_dir() const { return drive() + "/BBS"; }
+  std::string program_dir() const { return drive() + "/BBS/TSC"; }
+  std::string screen() const { return drive() + "/BBS/DISP/HELLO9.BBS"; }
+  std::string log() const { return drive() + "/BBS/ACTIVITY.1"; }
+  std::string drive_option() const { return "--drive=C=" + drive(); }
+
+  // What bbstsc2 writes for the board's log and configuration as they are now,
+  // run in a directory of its own.
+  std::string expected_screen() const;
+  // Adds one more call of today to the board's log.
+  void add_call(const std::string& name) const;
+
+ private:
+  tsc::test::TempDir temp_;
+};
+
+// The command that starts tsc-post with these arguments as the board's own
+// user: as root the run drops to an unprivileged user (uid 65534), so file
+// permissions count as they do for the service.
+std::vector<std::string> as_board_user(const std::vector<std::string>& args);
+
+// The whole file, or "" when it cannot be read.
+std::string file_bytes(const std::string& path);
+// Writes a file of the board, which belongs to the board's user.
+void write_bytes(const std::string& path, const std::string& bytes);
+
+}  // namespace tsc::post::test

@@ -1,0 +1,145 @@
+// The screen replaced as a whole: a reader never sees a part of a file, a
+// failure leaves the old screen and no temporary file, and nothing is
+// written through a link.
+
+#include "post/file_replace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "post/step_failure.h"
+#include "support/temp_dir.h"
+
+namespace tsc::post {
+namespace {
+
+int entries_in(const std::string& dir) {
+  int count = 0;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d)) {
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++count;
+  }
+  closedir(d);
+  return count;
+}
+
+std::string read_through_new_open(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "<cannot open>";
+  std::string bytes;
+  char buf[8192];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return bytes;
+}
+
+TEST(ScreenInstall, AReaderSeesOnlyWholeOldOrNewScreens) {
+  tsc::test::TempDir dir;
+  // Two lists of different lengths, large enough to take several writes.
+  const std::string a(150 * 1024, 'a');
+  const std::string b = std::string(90 * 1024, 'b') + "\r\n";
+  dir.write("a.bbs", a);
+  dir.write("b.bbs", b);
+  dir.write("HELLO9.BBS", a);
+  const std::string screen = dir.file("HELLO9.BBS");
+
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0}, broken{0};
+  std::thread reader([&] {
+    while (!done) {
+      std::string seen = read_through_new_open(screen);
+      ++reads;
+      if (seen != a && seen != b) ++broken;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    copy_over(dir.file(i % 2 == 0 ? "b.bbs" : "a.bbs"), screen, "install the screen",
+              Durability::synced_to_disk);
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(broken, 0) << "of " << reads << " reads";
+  EXPECT_GT(reads, 200);
+  EXPECT_EQ(dir.read("HELLO9.BBS"), a);
+  EXPECT_EQ(entries_in(dir.path()), 3);  // no temporary file left behind
+}
+
+TEST(ScreenInstall, KeepsTheOldScreensPermissions) {
+  tsc::test::TempDir dir;
+  dir.write("CALLERS.BBS", "new");
+  dir.write("HELLO9.BBS", "old");
+  chmod(dir.file("HELLO9.BBS").c_str(), 0640);
+  copy_over(dir.file("CALLERS.BBS"), dir.file("HELLO9.BBS"), "install the screen",
+            Durability::synced_to_disk);
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("HELLO9.BBS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.read("HELLO9.BBS"), "new");
+}
+
+TEST(ScreenInstall, ALinkIsNotWrittenThrough) {
+  tsc::test::TempDir dir;
+  dir.write("CALLERS.BBS", "new");
+  dir.write("elsewhere", "the sysop's own file");
+  ASSERT_EQ(symlink(dir.file("elsewhere").c_str(), dir.file("HELLO9.BBS").c_str()), 0);
+  try {
+    copy_over(dir.file("CALLERS.BBS"), dir.file("HELLO9.BBS"), "install the screen",
+              Durability::synced_to_disk);
+    ADD_FAILURE() << "a link was replaced";
+  } catch (const StepFailure& failure) {
+    EXPECT_EQ(failure.path(), dir.file("HELLO9.BBS"));
+    EXPECT_NE(failure.reason().find("symbolic link"), std::string::npos);
+  }
+  EXPECT_EQ(dir.read("elsewhere"), "the sysop's own file");
+  struct stat st;
+  ASSERT_EQ(lstat(dir.file("HELLO9.BBS").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(entries_in(dir.path()), 3);
+}
+
+TEST(ScreenInstall, FailuresLeaveTheScreenAndNoTemporaryFile) {
+  tsc::test::TempDir dir;
+  dir.write("HELLO9.BBS", "old");
+  dir.write("CALLERS.BBS", "new");
+  struct {
+    std::string source;
+    std::string target;
+    std::string path_named;
+  } cases[] = {
+      {dir.file("MISSING.BBS"), dir.file("HELLO9.BBS"), dir.file("MISSING.BBS")},
+      {dir.path(), dir.file("HELLO9.BBS"), dir.path()},
+      {dir.file("CALLERS.BBS"), dir.file("NO-DIR/HELLO9.BBS"), dir.file("NO-DIR")},
+  };
+  for (const auto& test : cases) {
+    try {
+      copy_over(test.source, test.target, "install the screen", Durability::synced_to_disk);
+      ADD_FAILURE() << test.source << " was installed";
+    } catch (const StepFailure& failure) {
+      EXPECT_EQ(failure.path(), test.path_named);
+    }
+  }
+  EXPECT_EQ(dir.read("HELLO9.BBS"), "old");
+  EXPECT_EQ(entries_in(dir.path()), 2);
+}
+
+TEST(LogCopy, TheBoardsOwnLogIsNotCopiedOntoItself) {
+  tsc::test::TempDir dir;
+  dir.write("ACTIVITY.1", "the whole day");
+  ASSERT_EQ(link(dir.file("ACTIVITY.1").c_str(), dir.file("same.1").c_str()), 0);
+  copy_over(dir.file("ACTIVITY.1"), dir.file("same.1"), "copy the log", Durability::rename_only);
+  EXPECT_EQ(dir.read("ACTIVITY.1"), "the whole day");
+  struct stat a, b;
+  ASSERT_EQ(stat(dir.file("ACTIVITY.1").c_str(), &a), 0);
+  ASSERT_EQ(stat(dir.file("same.1").c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+}
+
+}  // namespace
+}  // namespace tsc::post

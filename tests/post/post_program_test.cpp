@@ -1,0 +1,294 @@
+// tsc-post run as the board's host runs it: the real program in a scratch
+// board's program directory, started as a child process (as the board's own
+// user, uid 65534, when the suite runs as root), with what it leaves on the
+// screen, on standard output and on standard error checked.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "post/background.h"
+#include "post/board_layout.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace tsc::post::test {
+namespace {
+
+using tsc::test::RunResult;
+
+RunResult run_post(const BoardLayout& board, const std::vector<std::string>& args,
+                   const std::string& cwd = "") {
+  std::vector<std::string> command = as_board_user(args);
+  tsc::test::RunOptions options;
+  options.cwd = cwd.empty() ? board.program_dir() : cwd;
+  options.timeout_seconds = 30;
+  std::vector<std::string> rest(command.begin() + 1, command.end());
+  return tsc::test::run_program(command[0], rest, options);
+}
+
+int lines_in(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+TEST(PostRun, InstallsWhatBbstsc2WritesForTheBoardsLog) {
+  BoardLayout board;
+  RunResult run = run_post(board, {board.drive_option()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  const std::string expected = board.expected_screen();
+  EXPECT_NE(expected.find("JOHN SMITH"), std::string::npos);
+  EXPECT_EQ(file_bytes(board.screen()), expected);
+  EXPECT_EQ(file_bytes(board.program_dir() + "/ACTIVITY.1"), file_bytes(board.log()));
+}
+
+TEST(PostRun, PathsGivenAsOptionsNeedNoPostcallBat) {
+  BoardLayout board;
+  std::filesystem::remove(board.program_dir() + "/POSTCALL.BAT");
+  // The screen's name in another case: the screen keeps its own spelling.
+  RunResult run = run_post(
+      board,
+      {board.drive_option(), "--program-dir", "c:\\bbs\\tsc",
+       "--activity-dir=/" + board.board_dir().substr(1), "--screen", "BBS/DISP/hello9.bbs"},
+      board.drive());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(file_bytes(board.screen()), board.expected_screen());
+  EXPECT_FALSE(std::filesystem::exists(board.drive() + "/BBS/DISP/hello9.bbs"));
+}
+
+TEST(PostRun, VerboseSaysEachStepOnStandardOutput) {
+  BoardLayout board;
+  RunResult run = run_post(board, {board.drive_option(), "-v"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("installed " + board.screen()), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<void(const BoardLayout&)> spoil;
+  std::vector<std::string> args;  // empty: the board's drive C: alone
+  const char* step;
+  std::function<std::string(const BoardLayout&)> path;
+  const char* reason;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PostFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(PostFailure, LeavesTheScreenAndSaysWhyInOneLine) {
+  BoardLayout board;
+  GetParam().spoil(board);
+  std::vector<std::string> args = GetParam().args;
+  if (args.empty()) args = {board.drive_option()};
+  RunResult run = run_post(board, args);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(lines_in(run.err), 1) << run.err;
+  const std::string start =
+      std::string("tsc-post: ") + GetParam().step + ": " + GetParam().path(board) + ": ";
+  EXPECT_EQ(run.err.substr(0, start.size()), start) << run.err;
+  EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
+  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
+  for (const auto& entry : std::filesystem::directory_iterator(board.drive() + "/BBS/DISP")) {
+    EXPECT_EQ(entry.path().filename(), "HELLO9.BBS");  // no temporary file left
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PostFailure,
+    ::testing::Values(
+        FailureCase{
+            "configuration_missing",
+            [](const BoardLayout& b) { std::filesystem::remove(b.program_dir() + "/BBSTSC.CFG"); },
+            {},
+            "run the generator",
+            [](const BoardLayout& b) { return b.program_dir() + "/BBSTSC.CFG"; },
+            "No such file or directory"},
+        FailureCase{
+            "configuration_cut_short",
+            [](const BoardLayout& b) { write_bytes(b.program_dir() + "/BBSTSC.CFG", "2\r\n"); },
+            {},
+            "run the generator",
+            [](const BoardLayout& b) { return b.program_dir() + "/BBSTSC.CFG"; },
+            "Input past end of file"},
+        FailureCase{"board_log_missing",
+                    [](const BoardLayout& b) { std::filesystem::remove(b.log()); },
+                    {},
+                    "copy the log",
+                    [](const BoardLayout& b) { return b.log(); },
+                    "No such file or directory"},
+        FailureCase{"postcall_bat_edited",
+                    [](const BoardLayout& b) {
+                      std::string bat = file_bytes(b.program_dir() + "/POSTCALL.BAT");
+                      bat.replace(bat.find("BBSTSC2.EXE"), 11, "BBSTSC2.COM");
+                      write_bytes(b.program_dir() + "/POSTCALL.BAT", bat);
+                    },
+                    {},
+                    "find the paths",
+                    [](const BoardLayout& b) { return b.program_dir() + "/POSTCALL.BAT"; },
+                    "line 3 is \"BBSTSC2.COM\" where tsc-cfg writes \"BBSTSC2.EXE\""},
+        FailureCase{"drive_not_mapped",
+                    [](const BoardLayout&) {},
+                    {"--drive=D=/srv/d"},
+                    "find the paths",
+                    [](const BoardLayout& b) { return b.program_dir() + "/POSTCALL.BAT"; },
+                    "\"C:\\BBS\" drive C: has no --drive setting"},
+        FailureCase{"screen_is_a_link",
+                    [](const BoardLayout& b) {
+                      std::filesystem::rename(b.screen(), b.drive() + "/BBS/HELLO9.OLD");
+                      std::filesystem::create_symlink("../HELLO9.OLD", b.screen());
+                    },
+                    {},
+                    "install the screen",
+                    [](const BoardLayout& b) { return b.screen(); },
+                    "symbolic link"},
+        // Read-only for the board's user: the directory cannot take the new
+        // screen, and the old one is not to be replaced.
+        FailureCase{"screen_read_only",
+                    [](const BoardLayout& b) {
+                      chmod(b.screen().c_str(), 0444);
+                      chmod((b.drive() + "/BBS/DISP").c_str(), 0555);
+                    },
+                    {},
+                    "install the screen",
+                    [](const BoardLayout& b) { return b.screen(); },
+                    "Permission denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PostRun, ALinkedScreenKeepsItsTarget) {
+  // The failure case above, from the side of the file the link points to.
+  BoardLayout board;
+  std::filesystem::rename(board.screen(), board.drive() + "/BBS/HELLO9.OLD");
+  std::filesystem::create_symlink("../HELLO9.OLD", board.screen());
+  EXPECT_EQ(run_post(board, {board.drive_option()}).exit_code, 1);
+  EXPECT_EQ(file_bytes(board.drive() + "/BBS/HELLO9.OLD"), kOldScreen);
+}
+
+TEST(PostRun, WithMarkerItRunsOnlyAfterACallAndTakesTheMark) {
+  BoardLayout board;
+  RunResult idle = run_post(board, {board.drive_option(), "--marker"});
+  EXPECT_EQ(idle.exit_code, 0) << idle.err;
+  EXPECT_EQ(idle.err, "");
+  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
+  EXPECT_FALSE(std::filesystem::exists(board.program_dir() + "/ACTIVITY.1"));
+
+  // The board writes the mark in whatever case its DOS gives it.
+  write_bytes(board.program_dir() + "/calldone.flg", "call ended \r\n");
+  RunResult marked = run_post(board, {board.drive_option(), "--marker"});
+  EXPECT_EQ(marked.exit_code, 0) << marked.err;
+  EXPECT_EQ(file_bytes(board.screen()), board.expected_screen());
+  EXPECT_FALSE(std::filesystem::exists(board.program_dir() + "/calldone.flg"));
+}
+
+TEST(PostRun, ARunStartedDuringAnotherWaitsAndReadsTheLogAfterIt) {
+  BoardLayout board;
+  tsc::test::TempDir out;
+  // The test holds the program directory's lock, as a run in progress would.
+  const std::string lock_path = board.program_dir() + "/TSC-POST.LCK";
+  int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(lock, 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(fchown(lock, 65534, 65534), 0);
+  }
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  Background waiting(as_board_user({board.drive_option(), "-v"}), board.program_dir(),
+                     out.file("out"), out.file("err"));
+  // It has started and waits for the lock (the kernel lists it as a waiter
+  // on the lock file's inode): it has not yet read the log.
+  struct stat st;
+  ASSERT_EQ(fstat(lock, &st), 0);
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  ASSERT_TRUE(wait_until(10, [&] {
+    const std::string locks = file_bytes("/proc/locks");
+    for (std::size_t at = locks.find("-> FLOCK"); at != std::string::npos;
+         at = locks.find("-> FLOCK", at + 1)) {
+      if (locks.substr(at, locks.find('\n', at) - at).find(inode) != std::string::npos) return true;
+    }
+    return false;
+  })) << file_bytes("/proc/locks");
+  EXPECT_TRUE(waiting.running());
+  EXPECT_FALSE(std::filesystem::exists(board.program_dir() + "/ACTIVITY.1"));
+  board.add_call("LATE CALLER");
+  ::close(lock);
+  EXPECT_EQ(waiting.wait(20), 0) << file_bytes(out.file("err"));
+  const std::string expected = board.expected_screen();
+  EXPECT_NE(expected.find("LATE CALLER"), std::string::npos);
+  EXPECT_EQ(file_bytes(board.screen()), expected);
+}
+
+TEST(BoardBatch, WritesTheMarkBatchFromTheAnswers) {
+  BoardLayout board;
+  RunResult run =
+      run_post(board, {board.drive_option(), "--write-board-batch", "C:\\BBS\\POSTCALL.BAT"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(file_bytes(board.board_dir() + "/POSTCALL.BAT"),
+            "@echo off\r\n"
+            "rem The call has ended: tsc-post on the host updates the callers list.\r\n"
+            "echo call ended> C:\\BBS\\TSC\\CALLDONE.FLG\r\n");
+}
+
+TEST(BoardBatch, ReplacesOnlyBatchFilesItKnows) {
+  BoardLayout board;
+  const std::string target = board.board_dir() + "/POSTCALL.BAT";
+  // tsc-cfg's own batch, copied to where the board runs it: replaced.
+  write_bytes(target, file_bytes(board.program_dir() + "/POSTCALL.BAT"));
+  EXPECT_EQ(run_post(board, {board.drive_option(), "--write-board-batch", target}).exit_code, 0);
+  EXPECT_NE(file_bytes(target).find("CALLDONE.FLG"), std::string::npos);
+  // Its own: written again.
+  EXPECT_EQ(run_post(board, {board.drive_option(), "--write-board-batch", target}).exit_code, 0);
+  // The sysop's own: kept, and said so.
+  const std::string own = "@echo off\r\nC:\\BBS\\DOORS\\BACKUP.EXE\r\n";
+  write_bytes(target, own);
+  RunResult refused = run_post(board, {board.drive_option(), "--write-board-batch", target});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("tsc-post: write the board batch: " + target + ": holds a batch"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(file_bytes(target), own);
+  // The file the answers come from is not the board's batch.
+  RunResult answers =
+      run_post(board, {board.drive_option(), "--write-board-batch", "POSTCALL.BAT"});
+  EXPECT_EQ(answers.exit_code, 1);
+  EXPECT_NE(file_bytes(board.program_dir() + "/POSTCALL.BAT").find("BBSTSC2.EXE"),
+            std::string::npos);
+}
+
+TEST(BoardBatch, ANativeBoardHasNone) {
+  BoardLayout board;
+  tsc::test::RunOptions in_program;
+  in_program.cwd = board.program_dir();
+  in_program.input = "2\nx\n/srv/bbs\n/srv/bbs/tsc\n/srv/bbs/disp/hello9.bbs\n";
+  ASSERT_EQ(tsc::test::run_program(tsc::test::bin_path("tsc-cfg"), {}, in_program).exit_code, 0);
+  RunResult run = run_post(board, {"--write-board-batch", board.board_dir() + "/POSTCALL.BAT"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("\"/srv/bbs/tsc\" is no DOS path"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(board.board_dir() + "/POSTCALL.BAT"));
+}
+
+TEST(PostCommandLine, BadOnesExitWithTwoAndTouchNothing) {
+  BoardLayout board;
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"--bogus"}, {"--drive"}, {"--drive=C"}, {"--drive=C=/a", "--drive=c=/b"}, {"extra"}}) {
+    RunResult run = run_post(board, args);
+    EXPECT_EQ(run.exit_code, 2) << args[0];
+    EXPECT_NE(run.err.find("tsc-post: "), std::string::npos);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
+  EXPECT_FALSE(std::filesystem::exists(board.program_dir() + "/TSC-POST.LCK"));
+}
+
+}  // namespace
+}  // namespace tsc::post::test
