@@ -49,7 +49,7 @@ BoardLayout::BoardLayout() {
   chmod(drive().c_str(), 0755);
   std::filesystem::create_directories(program_dir());
   std::filesystem::create_directories(drive() + "/BBS/DISP");
-  write_bytes(log(), generator::test::dos_text(generator::test::example_log_lines(today())));
+  write_bytes(log(), todays_log());
   write_bytes(screen(), kOldScreen);
   tsc::test::RunOptions in_program;
   in_program.cwd = program_dir();
@@ -59,17 +59,28 @@ BoardLayout::BoardLayout() {
   give_to_board_user(drive());
 }
 
+std::string todays_log() {
+  return generator::test::dos_text(generator::test::example_log_lines(today()));
+}
+
+std::string with_call(const std::string& log_bytes, const std::string& name) {
+  return log_bytes +
+         generator::test::dos_text({generator::test::kSeparator,
+                                    "15:10 " + name + " [7] - Elsewhere at 2400 bps " + today(),
+                                    "15:20 Comment to sysop"});
+}
+
 void BoardLayout::add_call(const std::string& name) const {
-  std::string log_bytes = file_bytes(log());
-  log_bytes += generator::test::dos_text(
-      {generator::test::kSeparator, "15:10 " + name + " [7] - Elsewhere at 2400 bps " + today(),
-       "15:20 Comment to sysop"});
-  write_bytes(log(), log_bytes);
+  write_bytes(log(), with_call(file_bytes(log()), name));
 }
 
 std::string BoardLayout::expected_screen() const {
+  return expected_screen_for(file_bytes(log()));
+}
+
+std::string BoardLayout::expected_screen_for(const std::string& log_bytes) const {
   tsc::test::TempDir alone;
-  write_bytes(alone.file("ACTIVITY.1"), file_bytes(log()));
+  write_bytes(alone.file("ACTIVITY.1"), log_bytes);
   write_bytes(alone.file("BBSTSC.CFG"), file_bytes(program_dir() + "/BBSTSC.CFG"));
   tsc::test::RunOptions in_dir;
   in_dir.cwd = alone.path();

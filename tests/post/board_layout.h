@@ -28,12 +28,18 @@ class BoardLayout {
   // What bbstsc2 writes for the board's log and configuration as they are now,
   // run in a directory of its own.
   std::string expected_screen() const;
+  // The same for a log of these bytes.
+  std::string expected_screen_for(const std::string& log_bytes) const;
   // Adds one more call of today to the board's log.
   void add_call(const std::string& name) const;
 
  private:
   tsc::test::TempDir temp_;
 };
+
+// The board's log of today's two calls, and a log with one more call.
+std::string todays_log();
+std::string with_call(const std::string& log_bytes, const std::string& name);
 
 // The command that starts tsc-post with these arguments as the board's own
 // user: as root the run drops to an unprivileged user (uid 65534), so file

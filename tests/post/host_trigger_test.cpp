@@ -1,0 +1,278 @@
+// tsc-post with the host's own engines around it: the shipped systemd units
+// checked by systemd-analyze, and a board in Debian's real DOSBox whose
+// post-call batch marks the end of a call, with inotifywait as the trigger
+// (the line the README gives for hosts without systemd, watching what the
+// .path unit watches: the mark appearing in the program directory).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "post/background.h"
+#include "post/board_layout.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace tsc::post::test {
+namespace {
+
+using tsc::test::RunOptions;
+using tsc::test::RunResult;
+using tsc::test::TempDir;
+
+bool have(const std::string& tool) {
+  return access(tool.c_str(), X_OK) == 0;
+}
+
+std::string quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string shell_words(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& w : words) line += (line.empty() ? "" : " ") + quoted(w);
+  return line;
+}
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// ---- systemd ---------------------------------------------------------------
+
+// A root directory for systemd-analyze --root: the system's own units (the
+// targets every unit hangs from), the shipped units as a package installs
+// them, tsc-post in /usr/bin, and a board's drop-in as the README writes it.
+class SystemdRoot {
+ public:
+  SystemdRoot() {
+    namespace fs = std::filesystem;
+    fs::create_directories(root.file("usr/lib/systemd"));
+    fs::copy("/usr/lib/systemd/system", root.file("usr/lib/systemd/system"),
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::create_directories(root.file("usr/bin"));
+    fs::copy_file(tsc::test::bin_path("tsc-post"), root.file("usr/bin/tsc-post"));
+    for (const char* unit : {"tsc-post@.path", "tsc-post@.service"}) {
+      fs::copy_file(std::string(TSC_SOURCE_DIR) + "/contrib/systemd/" + unit,
+                    root.file(std::string("usr/lib/systemd/system/") + unit),
+                    fs::copy_options::overwrite_existing);
+    }
+    const std::string dropin = "etc/systemd/system/" + instance + ".service.d";
+    fs::create_directories(root.file(dropin));
+    root.write(dropin + "/board.conf",
+               "[Service]\nUser=dosbox\nGroup=dosbox\nReadWritePaths=/srv/dosbox/c/BBS/DISP\n"
+               "Environment=\"TSC_POST_OPTIONS=--drive C=/srv/dosbox/c\"\n");
+    // The manual page the units name, where man finds it.
+    fs::create_directories(man.file("man1"));
+    fs::copy_file(std::string(TSC_SOURCE_DIR) + "/man/tsc-post.1", man.file("man1/tsc-post.1"));
+  }
+  RunResult analyze(const std::vector<std::string>& args) {
+    RunOptions options;
+    options.env = {"MANPATH=" + man.path(), "SYSTEMD_PAGER=", "SYSTEMD_COLORS=0"};
+    std::vector<std::string> all = args;
+    all.insert(all.begin() + 1, "--root=" + root.path());
+    return tsc::test::run_program("/usr/bin/systemd-analyze", all, options);
+  }
+
+  // The program directory /srv/dosbox/c/BBS/TSC, as systemd-escape --path gives it.
+  const std::string instance = "tsc-post@srv-dosbox-c-BBS-TSC";
+  TempDir root;
+  TempDir man;
+};
+
+TEST(SystemdUnits, VerifyCleanAsInstalledForABoard) {
+  if (!have("/usr/bin/systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
+  if (!std::filesystem::exists("/usr/lib/systemd/system/paths.target")) {
+    GTEST_SKIP() << "systemd-analyze: no system units in /usr/lib/systemd/system";
+  }
+  SystemdRoot sd;
+  RunResult verify = sd.analyze({"verify", sd.instance + ".path", sd.instance + ".service"});
+  EXPECT_EQ(verify.exit_code, 0) << verify.out << verify.err;
+  EXPECT_EQ(verify.out + verify.err, "");
+}
+
+TEST(SystemdUnits, ServiceIsConfinedAsSafe) {
+  if (!have("/usr/bin/systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
+  if (!std::filesystem::exists("/usr/lib/systemd/system/paths.target")) {
+    GTEST_SKIP() << "systemd-analyze: no system units in /usr/lib/systemd/system";
+  }
+  SystemdRoot sd;
+  // "SAFE" is an exposure below 2.0 out of 10.
+  RunResult security = sd.analyze(
+      {"security", "--offline=yes", "--threshold=20", "--no-pager", sd.instance + ".service"});
+  EXPECT_EQ(security.exit_code, 0) << security.out << security.err;
+  EXPECT_NE(security.out.find("SAFE"), std::string::npos) << security.out;
+}
+
+// ---- DOSBox ----------------------------------------------------------------
+
+// A board in DOSBox: drive C: is the scratch board, and the board side is
+// the batch tsc-post wrote; the watcher runs tsc-post as the board's user.
+class DosboxBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"/usr/bin/dosbox", "/usr/bin/inotifywait"}) {
+      if (!have(tool)) GTEST_SKIP() << tool << " is not installed: no run under a DOS emulator";
+    }
+    RunOptions in_program;
+    in_program.cwd = board.program_dir();
+    RunResult batch = tsc::test::run_program(
+        tsc::test::bin_path("tsc-post"),
+        {board.drive_option(), "--write-board-batch", "C:\\BBS\\POSTCALL.BAT"}, in_program);
+    ASSERT_EQ(batch.exit_code, 0) << batch.err;
+  }
+
+  // The watcher: the README's inotifywait line, with tsc-post's exit status
+  // said after each run so the test can see it.
+  void start_watcher() {
+    const std::string post = shell_words(as_board_user(
+        {"--marker", "-v", "--program-dir", board.program_dir(), "--drive", "C=" + board.drive()}));
+    const std::string line =
+        "inotifywait -m -e create -e moved_to --includei '/calldone\\.flg$' --format %f " +
+        quoted(board.program_dir()) + " | while read -r _; do " + post +
+        "; echo \"exit status $?\"; done";
+    watcher_.emplace_back(
+        std::make_unique<Background>(std::vector<std::string>{"/bin/sh", "-c", line}, out.path(),
+                                     out.file("out"), out.file("err")));
+    ASSERT_TRUE(wait_until(10, [&] {
+      return file_bytes(out.file("err")).find("Watches established.") != std::string::npos;
+    })) << file_bytes(out.file("err"));
+  }
+
+  // DOSBox, headless, runs the board's post-call batch and quits.
+  void board_ends_a_call() {
+    TempDir home;
+    home.write("dosbox.conf",
+               "[sdl]\noutput=surface\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+               "[midi]\nmpu401=none\nmididevice=none\n[autoexec]\nmount c " +
+                   board.drive() + "\nc:\ncd \\BBS\ncall POSTCALL.BAT\nexit\n");
+    RunOptions options;
+    options.cwd = home.path();
+    options.env = {"HOME=" + home.path(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    options.timeout_seconds = 30;
+    const auto start = std::chrono::steady_clock::now();
+    RunResult dosbox = tsc::test::run_program(
+        "/usr/bin/dosbox", {"-conf", home.file("dosbox.conf"), "-noconsole"}, options);
+    dosbox_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(dosbox.exit_code, 0) << dosbox.out << dosbox.err;
+    RecordProperty("dosbox_seconds", std::to_string(dosbox_seconds));
+  }
+
+  std::string said() const { return file_bytes(out.file("out")); }
+  std::string errors() const { return file_bytes(out.file("err")); }
+
+  BoardLayout board;
+  TempDir out;
+  double dosbox_seconds = 0;
+
+ private:
+  std::vector<std::unique_ptr<Background>> watcher_;
+};
+
+TEST_F(DosboxBoard, TheScreenHoldsWhatBbstsc2WritesAfterTheCall) {
+  start_watcher();
+  board_ends_a_call();
+  const std::string expected = board.expected_screen();
+  EXPECT_TRUE(wait_until(20, [&] { return file_bytes(board.screen()) == expected; }))
+      << said() << errors();
+  EXPECT_TRUE(wait_until(10, [&] { return said().find("exit status 0") != std::string::npos; }))
+      << said();
+  // DOSBox wrote the mark in upper case, and the run took it away.
+  EXPECT_FALSE(std::filesystem::exists(board.program_dir() + "/CALLDONE.FLG"));
+  std::cout << "DOSBox started, ran the batch and quit in " << dosbox_seconds << " s\n";
+}
+
+TEST_F(DosboxBoard, MissingConfigurationLeavesTheScreenAndNamesTheFile) {
+  std::filesystem::remove(board.program_dir() + "/BBSTSC.CFG");
+  start_watcher();
+  board_ends_a_call();
+  ASSERT_TRUE(wait_until(20, [&] { return said().find("exit status") != std::string::npos; }))
+      << said() << errors();
+  EXPECT_NE(said().find("exit status 1"), std::string::npos) << said();
+  EXPECT_NE(errors().find("tsc-post: run the generator: " + board.program_dir() +
+                          "/BBSTSC.CFG: No such file or directory\n"),
+            std::string::npos)
+      << errors();
+  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
+}
+
+TEST_F(DosboxBoard, ReadOnlyScreenIsLeftAndTheRunFails) {
+  // Read-only for the board's user, who runs tsc-post (uid 65534 when the
+  // suite runs as root, whom permission bits do not stop): neither the screen
+  // nor its directory may be written, so no new screen can be put in place.
+  chmod(board.screen().c_str(), 0444);
+  chmod((board.drive() + "/BBS/DISP").c_str(), 0555);
+  start_watcher();
+  board_ends_a_call();
+  ASSERT_TRUE(wait_until(20, [&] { return said().find("exit status") != std::string::npos; }))
+      << said() << errors();
+  EXPECT_NE(said().find("exit status 1"), std::string::npos) << said();
+  EXPECT_NE(
+      errors().find("tsc-post: install the screen: " + board.screen() + ": Permission denied\n"),
+      std::string::npos)
+      << errors();
+  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
+}
+
+TEST_F(DosboxBoard, TwoMarksDuringARunGiveOneMoreRunAfterIt) {
+  // The board's log is a pipe the test feeds, so the first run is held while
+  // it reads the log: a run in progress for as long as the test wants.
+  std::filesystem::remove(board.log());
+  ASSERT_EQ(mkfifo(board.log().c_str(), 0644), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(board.log().c_str(), 65534, 65534), 0);
+  }
+  start_watcher();
+  board_ends_a_call();
+  ASSERT_TRUE(wait_until(20, [&] { return count_of(said(), "tsc-post: run in") == 1; }))
+      << said() << errors();
+  EXPECT_FALSE(std::filesystem::exists(board.program_dir() + "/CALLDONE.FLG"));
+  // Two calls end while the first run is reading the log.
+  board_ends_a_call();
+  board_ends_a_call();
+  EXPECT_TRUE(std::filesystem::exists(board.program_dir() + "/CALLDONE.FLG"));
+  EXPECT_EQ(count_of(said(), "tsc-post: run in"), 1) << said();
+
+  const std::string first = todays_log();
+  const std::string second = with_call(first, "LATE CALLER");
+  for (const std::string* log : {&first, &second}) {
+    // The pipe takes a writer once a run has opened the log to read it.
+    int fd = -1;
+    ASSERT_TRUE(wait_until(20,
+                           [&] {
+                             fd = ::open(board.log().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                             return fd >= 0;
+                           }))
+        << said() << errors();
+    fcntl(fd, F_SETFL, 0);
+    ASSERT_EQ(write(fd, log->data(), log->size()), static_cast<ssize_t>(log->size()));
+    ::close(fd);
+    const std::string expected = board.expected_screen_for(*log);
+    EXPECT_TRUE(wait_until(20, [&] { return file_bytes(board.screen()) == expected; }))
+        << said() << errors();
+  }
+  ASSERT_TRUE(wait_until(20, [&] { return count_of(said(), "exit status 0") >= 2; })) << said();
+  // Each run ended before the next began.
+  const std::string log = said();
+  std::size_t first_end = log.find("tsc-post: installed");
+  std::size_t second_start = log.find("tsc-post: run in", log.find("tsc-post: run in") + 1);
+  EXPECT_LT(first_end, second_start) << log;
+  EXPECT_EQ(count_of(log, "tsc-post: run in"), 2) << log;
+  // And no third run is waiting for the log: a pipe with no reader refuses a
+  // writer that will not wait.
+  EXPECT_LT(::open(board.log().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), 0);
+  EXPECT_EQ(errno, ENXIO);
+  EXPECT_FALSE(std::filesystem::exists(board.program_dir() + "/CALLDONE.FLG"));
+}
+
+}  // namespace
+}  // namespace tsc::post::test
