@@ -10,20 +10,12 @@
 #include <random>
 
 #include "post/step_failure.h"
-#include "shared/write_all.h"
+#include "shared/file_descriptor.h"
 
 namespace tsc::post {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
-
-// A descriptor closed when it goes out of scope.
-struct OpenFd {
-  int fd = -1;
-  ~OpenFd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // The temporary file, removed unless it has been renamed into place.
 struct TempEntry {
@@ -56,13 +48,13 @@ void refuse_unsafe_target(int dirfd, const std::string& name, const std::string&
   if (faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS) != 0) fail_with_errno(step, target, errno);
 }
 
-int make_temp(int dirfd, const std::string& name, const std::string& target,
-              const std::string& step, std::string& temp_name) {
+FileDescriptor make_temp(int dirfd, const std::string& name, const std::string& target,
+                         const std::string& step, std::string& temp_name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_name = "." + name + ".tsc-post-" + random_suffix();
-    int fd = openat(dirfd, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0666);
-    if (fd >= 0) return fd;
+    FileDescriptor fd(openat(dirfd, temp_name.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd.is_open()) return fd;
     if (errno != EEXIST) {
       throw StepFailure(
           step, target,
@@ -80,15 +72,14 @@ void keep_mode_and_owner(int fd, const struct stat& old) {
   if (fchown(fd, old.st_uid, old.st_gid) != 0) return;
 }
 
-void copy_bytes(int from, int to, const std::string& source, const std::string& target,
-                const std::string& step) {
+void copy_bytes(const FileDescriptor& from, const FileDescriptor& to, const std::string& source,
+                const std::string& target, const std::string& step) {
   char buf[kChunk];
   for (;;) {
-    ssize_t n = ::read(from, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail_with_errno(step, source, errno);
-    if (n == 0) return;
-    if (int err = write_all(to, std::string_view(buf, static_cast<std::size_t>(n)))) {
+    const ReadResult got = from.read(buf, sizeof buf);
+    if (got.error != 0) fail_with_errno(step, source, got.error);
+    if (got.count == 0) return;
+    if (int err = to.write_all(std::string_view(buf, got.count))) {
       fail_with_errno(step, target, err);
     }
   }
@@ -96,69 +87,70 @@ void copy_bytes(int from, int to, const std::string& source, const std::string& 
 
 // The target's directory, its entry there, and what the entry is now.
 struct Target {
-  OpenFd dirfd;
+  FileDescriptor dir;
   std::string name;
   bool exists = false;
   struct stat old {};
 };
 
-void open_target(const std::string& target, const std::string& step, Target& t) {
+Target open_target(const std::string& target, const std::string& step) {
+  Target t;
   const std::size_t slash = target.rfind('/');
   const std::string dir = slash == 0 ? "/" : target.substr(0, slash);
   t.name = target.substr(slash + 1);
-  t.dirfd.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (t.dirfd.fd < 0) fail_with_errno(step, dir, errno);
-  t.exists = fstatat(t.dirfd.fd, t.name.c_str(), &t.old, AT_SYMLINK_NOFOLLOW) == 0;
+  int err = 0;
+  t.dir = FileDescriptor::open(dir, O_RDONLY | O_DIRECTORY, 0, &err);
+  if (!t.dir.is_open()) fail_with_errno(step, dir, err);
+  t.exists = fstatat(t.dir.get(), t.name.c_str(), &t.old, AT_SYMLINK_NOFOLLOW) == 0;
   if (!t.exists && errno != ENOENT) fail_with_errno(step, target, errno);
+  return t;
 }
 
-void replace(Target& t, const std::string& target, const std::string& step, Durability durability,
-             const std::function<void(int)>& fill) {
-  if (t.exists) refuse_unsafe_target(t.dirfd.fd, t.name, target, step, t.old);
-  TempEntry temp{t.dirfd.fd, ""};
+void replace(const Target& t, const std::string& target, const std::string& step,
+             Durability durability, const std::function<void(const FileDescriptor&)>& fill) {
+  const int dirfd = t.dir.get();
+  if (t.exists) refuse_unsafe_target(dirfd, t.name, target, step, t.old);
+  TempEntry temp{dirfd, ""};
   std::string temp_name;
-  OpenFd to{make_temp(t.dirfd.fd, t.name, target, step, temp_name)};
+  FileDescriptor to = make_temp(dirfd, t.name, target, step, temp_name);
   temp.name = temp_name;
-  if (t.exists) keep_mode_and_owner(to.fd, t.old);
-  fill(to.fd);
-  if (durability == Durability::synced_to_disk && fsync(to.fd) != 0) {
+  if (t.exists) keep_mode_and_owner(to.get(), t.old);
+  fill(to);
+  if (durability == Durability::synced_to_disk && fsync(to.get()) != 0) {
     fail_with_errno(step, target, errno);
   }
-  const int fd = to.fd;
-  to.fd = -1;
-  if (::close(fd) != 0 && errno != EINTR) fail_with_errno(step, target, errno);
-  if (renameat(t.dirfd.fd, temp.name.c_str(), t.dirfd.fd, t.name.c_str()) != 0) {
+  if (int err = to.close()) fail_with_errno(step, target, err);
+  if (renameat(dirfd, temp.name.c_str(), dirfd, t.name.c_str()) != 0) {
     fail_with_errno(step, target, errno);
   }
   temp.name.clear();
   // The rename itself reaches the disk with the directory.
-  if (durability == Durability::synced_to_disk) fsync(t.dirfd.fd);
+  if (durability == Durability::synced_to_disk) fsync(dirfd);
 }
 
 }  // namespace
 
 void copy_over(const std::string& source, const std::string& target, const std::string& step,
                Durability durability) {
-  OpenFd from{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (from.fd < 0) fail_with_errno(step, source, errno);
+  int err = 0;
+  FileDescriptor from = FileDescriptor::open(source, O_RDONLY, 0, &err);
+  if (!from.is_open()) fail_with_errno(step, source, err);
   struct stat src;
-  if (fstat(from.fd, &src) != 0) fail_with_errno(step, source, errno);
+  if (fstat(from.get(), &src) != 0) fail_with_errno(step, source, errno);
   if (S_ISDIR(src.st_mode)) fail_with_errno(step, source, EISDIR);
 
-  Target t;
-  open_target(target, step, t);
+  const Target t = open_target(target, step);
   // The board's log may be the program directory's own copy already.
   if (t.exists && t.old.st_dev == src.st_dev && t.old.st_ino == src.st_ino) return;
   replace(t, target, step, durability,
-          [&](int to) { copy_bytes(from.fd, to, source, target, step); });
+          [&](const FileDescriptor& to) { copy_bytes(from, to, source, target, step); });
 }
 
 void write_over(std::string_view bytes, const std::string& target, const std::string& step,
                 Durability durability) {
-  Target t;
-  open_target(target, step, t);
-  replace(t, target, step, durability, [&](int to) {
-    if (int err = write_all(to, bytes)) fail_with_errno(step, target, err);
+  const Target t = open_target(target, step);
+  replace(t, target, step, durability, [&](const FileDescriptor& to) {
+    if (int err = to.write_all(bytes)) fail_with_errno(step, target, err);
   });
 }
 

@@ -21,31 +21,6 @@ void set_value(PostOptions& options, std::string_view name, std::string value) {
 
 }  // namespace
 
-const char* post_help_text() {
-  return "usage: tsc-post [OPTION]...\n"
-         "Carries out the board's post-call steps on the Linux host: copies the board's\n"
-         "ACTIVITY.1 into the program directory, runs the callers display generator\n"
-         "there, and puts the new CALLERS.BBS in place of the board's display screen.\n"
-         "The paths are the answers in POSTCALL.BAT, as the board sees them.\n"
-         "\n"
-         "  --program-dir DIR        the program directory (default: the current one)\n"
-         "  --drive X=DIR            the board's drive X: is the Linux directory DIR\n"
-         "                           (repeatable)\n"
-         "  --activity-dir DIR       the board's directory holding ACTIVITY.1\n"
-         "  --screen FILE            the display screen to replace\n"
-         "  --marker                 run only when the board has left its call mark\n"
-         "                           (CALLDONE.FLG) in the program directory; take it away\n"
-         "  --write-board-batch FILE write the board's batch file that leaves the mark,\n"
-         "                           and do nothing else\n"
-         "  -v, --verbose            say each step on standard output\n"
-         "  --help                   show this help and exit\n"
-         "  --version                show the version and exit\n"
-         "\n"
-         "DIR and FILE are DOS paths (C:\\BBS, through --drive) or Linux paths.\n"
-         "Exit status: 0 when the screen is in place (or nothing was to do), 1 when a\n"
-         "step failed and the screen was left as it was, 2 for a bad command line.\n";
-}
-
 ParsedOptions parse_post_options(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   PostOptions& options = parsed.options;

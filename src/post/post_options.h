@@ -27,7 +27,4 @@ struct ParsedOptions {
 // it as --name=value.
 ParsedOptions parse_post_options(const std::vector<std::string>& args);
 
-// The help text.
-const char* post_help_text();
-
 }  // namespace tsc::post

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,42 @@
 #include "post/small_file.h"
 #include "post/step_failure.h"
 #include "shared/dos_name.h"
+#include "shared/program_help.h"
+#include "shared/standard_streams.h"
 
 namespace tsc::post {
 namespace {
+
+constexpr ProgramHelp kHelp{
+    "tsc-post",
+    "usage: tsc-post [--drive X=DIR]... [--program-dir DIR] [--activity-dir DIR]\n"
+    "                [--screen FILE] [--marker] [-v]\n"
+    "       tsc-post [--drive X=DIR]... --write-board-batch FILE\n"
+    "       tsc-post --help | --version\n"
+    "\n"
+    "Does the board's post-call steps on the Linux host: copies the board's\n"
+    "ACTIVITY.1 into the program directory, runs the callers display generator\n"
+    "there, and only after a complete run puts CALLERS.BBS in place of the\n"
+    "display screen, in one rename. The paths are the answers in POSTCALL.BAT.\n"
+    "\n"
+    "  --program-dir DIR   the program directory (default: the current one)\n"
+    "  --drive X=DIR       the board's drive X: is the Linux directory DIR\n"
+    "  --activity-dir DIR  the board's directory that holds ACTIVITY.1\n"
+    "  --screen FILE       the display screen to replace\n"
+    "  --marker            run only when the board has left CALLDONE.FLG in the\n"
+    "                      program directory, and take it away\n"
+    "  --write-board-batch FILE\n"
+    "                      write the board's batch that leaves CALLDONE.FLG, and\n"
+    "                      do nothing else\n"
+    "  -v, --verbose       say each step on standard output\n"
+    "\n"
+    "DIR and FILE are DOS paths (C:\\BBS, through --drive) or Linux paths.\n"
+    "\n"
+    "Reads   POSTCALL.BAT, BBSTSC.CFG (program directory), the board's ACTIVITY.1\n"
+    "Writes  ACTIVITY.1, CALLERS.BBS, TSC-POST.LCK (program directory), the screen\n"
+    "\n"
+    "Exit status 0 when the screen is in place or there was nothing to do; 1 when\n"
+    "a step failed and the screen was left as it was; 2 for a wrong command line.\n"};
 
 constexpr int kFailed = 1;
 constexpr int kBadCommandLine = 2;
@@ -112,16 +146,18 @@ int post_call(const Run& run) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  open_closed_standard_streams();
+  if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   ParsedOptions parsed = parse_post_options(args);
   Run run;
   run.options = parsed.options;
   if (run.options.help) {
-    std::fputs(post_help_text(), stdout);
+    std::fputs(help_text(kHelp).c_str(), stdout);
     return 0;
   }
   if (run.options.version) {
-    std::fputs("tsc-post\n", stdout);
+    std::fputs(version_text(kHelp).c_str(), stdout);
     return 0;
   }
   for (const std::string& drive : run.options.drives) {

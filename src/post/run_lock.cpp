@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -11,20 +10,12 @@
 namespace tsc::post {
 
 RunLock::RunLock(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd_ < 0) fail_with_errno("lock", path, errno);
-  while (flock(fd_, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    const int err = errno;
-    ::close(fd_);
-    fd_ = -1;
-    fail_with_errno("lock", path, err);
+  int err = 0;
+  file_ = FileDescriptor::open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0666, &err);
+  if (!file_.is_open()) fail_with_errno("lock", path, err);
+  while (flock(file_.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) fail_with_errno("lock", path, errno);
   }
-}
-
-RunLock::~RunLock() {
-  // Closing the file lets the next run have the lock.
-  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace tsc::post

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/file_descriptor.h"
+
 namespace tsc::post {
 
 inline constexpr std::string_view kLockFileName = "TSC-POST.LCK";
@@ -14,12 +16,10 @@ class RunLock {
  public:
   // Waits until the lock on the file (made if missing) is ours.
   explicit RunLock(const std::string& path);
-  ~RunLock();
-  RunLock(const RunLock&) = delete;
-  RunLock& operator=(const RunLock&) = delete;
 
  private:
-  int fd_ = -1;
+  // Closed with the lock, which lets the next run have it.
+  FileDescriptor file_;
 };
 
 }  // namespace tsc::post

@@ -33,7 +33,7 @@ const std::string kMessagesSection = "Messages and what to do";
 // The manual describes work that is landing beside it. Until a program ships,
 // or an option is in its program's --help, it is named here; each entry makes
 // the test fail once it has landed, so the list only ever shrinks to nothing.
-const std::vector<std::string> kComingPrograms = {"tsc-post"};
+const std::vector<std::string> kComingPrograms = {};
 struct ComingOptions {
   std::string program;
   std::set<std::string> options;

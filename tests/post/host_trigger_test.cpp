@@ -199,7 +199,7 @@ TEST_F(DosboxBoard, MissingConfigurationLeavesTheScreenAndNamesTheFile) {
       << said() << errors();
   EXPECT_NE(said().find("exit status 1"), std::string::npos) << said();
   EXPECT_NE(errors().find("tsc-post: run the generator: " + board.program_dir() +
-                          "/BBSTSC.CFG: No such file or directory\n"),
+                          "/BBSTSC.CFG: File not found\n"),
             std::string::npos)
       << errors();
   EXPECT_EQ(file_bytes(board.screen()), kOldScreen);

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             "run the generator",
             [](const BoardLayout& b) { return b.program_dir() + "/BBSTSC.CFG"; },
-            "No such file or directory"},
+            "File not found"},
         FailureCase{
             "configuration_cut_short",
             [](const BoardLayout& b) { write_bytes(b.program_dir() + "/BBSTSC.CFG", "2\r\n"); },
