@@ -5,16 +5,27 @@
 #include <cerrno>
 
 #include "configure/typed_answer.h"
+#include "shared/console.h"
+#include "shared/cp437.h"
 #include "shared/dos_error_text.h"
 #include "shared/run_time_stop.h"
 #include "shared/terminal_modes.h"
 
 namespace tsc::configure {
 
-AnswerInput::AnswerInput(int fd, bool terminal) : fd_(fd), terminal_(terminal) {}
+namespace {
+
+// The most bytes one typed character takes in UTF-8.
+constexpr std::size_t kMaxCharacterBytes = 4;
+
+}  // namespace
+
+AnswerInput::AnswerInput(int fd, bool terminal, bool utf8)
+    : fd_(fd), terminal_(terminal), utf8_(utf8) {}
 
 AnswerInput AnswerInput::for_standard_input() {
-  return AnswerInput(STDIN_FILENO, isatty(STDIN_FILENO) != 0);
+  const bool terminal = isatty(STDIN_FILENO) != 0;
+  return AnswerInput(STDIN_FILENO, terminal, terminal && locale_is_utf8());
 }
 
 int AnswerInput::next_byte() {
@@ -36,21 +47,27 @@ std::optional<std::string> AnswerInput::read_line() {
   // it was in, and that mode back afterwards.
   std::optional<TerminalModes> typing;
   if (terminal_) typing.emplace(fd_, line_with_echo);
+  const std::size_t most = utf8_ ? kMaxAnswerLength * kMaxCharacterBytes : kMaxAnswerLength;
   std::string line;
   bool any = false;
   for (;;) {
     int c = next_byte();
-    if (c < 0) {
-      if (!any) return std::nullopt;
-      return line;
-    }
+    if (c < 0 && !any) return std::nullopt;
+    if (c < 0) break;
     bool lf_of_crlf = after_cr_ && c == '\n';
     after_cr_ = c == '\r';
     if (lf_of_crlf) continue;
     any = true;
-    if (c == '\n' || c == '\r') return line;
-    if (line.size() < kMaxAnswerLength) line.push_back(static_cast<char>(c));
+    if (c == '\n' || c == '\r') break;
+    if (line.size() < most) line.push_back(static_cast<char>(c));
   }
+  replaced_ = false;
+  typed_ = line.size();
+  if (!utf8_) return line;
+  line = utf8_to_cp437(line, &replaced_);
+  typed_ = line.size();
+  if (line.size() > kMaxAnswerLength) line.resize(kMaxAnswerLength);
+  return line;
 }
 
 }  // namespace tsc::configure

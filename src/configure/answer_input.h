@@ -1,7 +1,9 @@
 #pragma once
 // The lines the sysop types in answer to the questions, read from standard
 // input. On a terminal the terminal's own line editing and echo serve the
-// typing; from a pipe or a file the lines arrive unseen.
+// typing, and what is typed in a UTF-8 terminal is taken as the code page 437
+// text the board shows; from a pipe or a file the lines arrive unseen and are
+// taken as bytes.
 
 #include <cstddef>
 #include <optional>
@@ -11,8 +13,9 @@ namespace tsc::configure {
 
 class AnswerInput {
  public:
-  // Lines from the file descriptor; `terminal` says the terminal echoes them.
-  AnswerInput(int fd, bool terminal);
+  // Lines from the file descriptor; `terminal` says the terminal echoes them,
+  // `utf8` that they are typed in UTF-8.
+  AnswerInput(int fd, bool terminal, bool utf8 = false);
   static AnswerInput for_standard_input();
 
   // The next line without its line end (LF, CR or CR LF), at most
@@ -23,11 +26,19 @@ class AnswerInput {
 
   // Whether the typed line is already on the screen when read_line returns.
   bool echoes() const { return terminal_; }
+  // Whether the last line typed held characters that became "?", so the
+  // terminal's echo of it shows something else than what was taken.
+  bool last_line_replaced() const { return replaced_; }
+  // How many characters the terminal's echo of the last line showed.
+  std::size_t last_line_typed() const { return typed_; }
 
  private:
   int next_byte();
   int fd_;
   bool terminal_;
+  bool utf8_;
+  bool replaced_ = false;
+  std::size_t typed_ = 0;
   bool after_cr_ = false;  // an LF right after a CR belongs to the same line end
   char buffer_[4096];
   std::size_t pos_ = 0;

@@ -13,12 +13,17 @@ constexpr std::string_view kRedo = "Redo from start";
 // screen reads as if it had been typed.
 std::string typed_line(Console& console, AnswerInput& input, std::string_view prompt,
                        SourcePlace where) {
-  console.write(prompt);
-  console.write("? ");
+  const bool at_row_start = console.at_line_start();
+  const std::string shown = std::string(prompt) + "? ";
+  console.write(shown);
   std::optional<std::string> line = input.read_line();
   if (!line) throw RunTimeStop(kInputPastEnd, where);
   if (input.echoes()) {
     console.note_line_start();
+    // A character the board cannot show was taken as "?": the sysop sees it so.
+    if (input.last_line_replaced() && at_row_start) {
+      console.retype_line(shown, *line, input.last_line_typed());
+    }
   } else {
     console.write_line(*line);
   }

@@ -4,9 +4,11 @@
 #include <locale.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,12 +28,6 @@ constexpr char kClear[] = "\x1b[H\x1b[2J";
 // How long the bytes of one key may lag behind its first.
 constexpr int kRestOfKeyMs = 50;
 
-bool locale_is_utf8() {
-  setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
 bool usable_terminal(int fd) {
   if (!isatty(fd)) return false;
   const char* term = std::getenv("TERM");
@@ -39,6 +35,12 @@ bool usable_terminal(int fd) {
 }
 
 }  // namespace
+
+bool locale_is_utf8() {
+  setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
 
 Console::Console(int fd, bool terminal, bool utf8) : fd_(fd), terminal_(terminal), utf8_(utf8) {}
 
@@ -116,6 +118,20 @@ void Console::wait_for_key() {
   while (poll(&more, 1, kRestOfKeyMs) > 0 && ::read(STDIN_FILENO, key, sizeof key) > 0) {
   }
   tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void Console::retype_line(std::string_view prompt, std::string_view line, std::size_t echoed) {
+  if (!terminal_) return;
+  winsize size{};
+  const std::size_t width =
+      ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  const std::size_t rows = std::max<std::size_t>(1, (prompt.size() + echoed + width - 1) / width);
+  emit("\x1b[" + std::to_string(rows) + "A\r");
+  write(prompt);
+  write(line);
+  // Whatever of the echo stands after it goes.
+  emit("\x1b[J\n");
+  at_line_start_ = true;
 }
 
 bool Console::end() {

@@ -10,6 +10,9 @@
 
 namespace tsc {
 
+// Whether the locale's character set is UTF-8.
+bool locale_is_utf8();
+
 class Console {
  public:
   // A console on a file descriptor. `terminal` selects escape sequences and the
@@ -37,6 +40,10 @@ class Console {
   // Notes that the cursor moved to the start of a row by other means (the
   // terminal's own echo of an Enter).
   void note_line_start() { at_line_start_ = true; }
+  // Writes a typed line again over the terminal's own echo of it, which ends on
+  // the row above the cursor: the prompt that stood before it, then the line
+  // as it was taken (`echoed`: the characters the echo showed).
+  void retype_line(std::string_view prompt, std::string_view line, std::size_t echoed);
   // Empties the keyboard buffer and waits for one key press (standard input
   // must be a terminal).
   void wait_for_key();

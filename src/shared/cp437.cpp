@@ -1,5 +1,7 @@
 #include "shared/cp437.h"
 
+#include <utility>
+
 namespace tsc {
 namespace {
 
@@ -305,6 +307,58 @@ std::string cp437_to_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
   for (unsigned char b : text) append_cp437_utf8(out, b);
+  return out;
+}
+
+namespace {
+
+// The character at the start of `text` and its length in bytes; length 0 for
+// a malformed sequence.
+std::pair<char32_t, std::size_t> decode_utf8(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  char32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07;
+  } else {
+    return {0, 0};
+  }
+  if (text.size() < length) return {0, 0};
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+  return {cp, length};
+}
+
+}  // namespace
+
+std::string utf8_to_cp437(std::string_view text, bool* replaced) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const auto b = static_cast<unsigned char>(text[0]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      text.remove_prefix(1);
+      continue;
+    }
+    auto [cp, length] = decode_utf8(text);
+    const int byte = length == 0 ? -1 : cp437_byte_of(cp);
+    if (byte < 0) *replaced = true;
+    out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+    text.remove_prefix(length == 0 ? 1 : length);
+  }
   return out;
 }
 

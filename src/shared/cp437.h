@@ -25,4 +25,10 @@ void append_utf8(std::string& out, char32_t cp);
 // The byte whose glyph is cp, or -1 when code page 437 has no such glyph.
 int cp437_byte_of(char32_t cp);
 
+// UTF-8 text as code page 437 bytes, the inverse of cp437_to_utf8 for what is
+// typed at a terminal: ASCII stays as it is, any other character becomes the
+// byte whose glyph it is. A character code page 437 has no glyph for, and each
+// byte of a malformed sequence, becomes "?", and *replaced is set.
+std::string utf8_to_cp437(std::string_view text, bool* replaced);
+
 }  // namespace tsc

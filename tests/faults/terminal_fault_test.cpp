@@ -85,5 +85,32 @@ TEST(LastResortTerminal, AnUncaughtFailureInTscShowGivesTheTerminalBackFirst) {
   }
 }
 
+// Types one answer once the question is on the screen.
+void answer(TmuxSession& t, const std::string& shown, const std::string& typed) {
+  ASSERT_TRUE(t.wait_for_text(shown)) << shown;
+  t.send_text(typed);
+  t.send_keys({"Enter"});
+}
+
+TEST(TypedAnswersTerminal, UTF8TypingIsStoredAsCodePage437AndTheUnshowableAsAQuestionMark) {
+  TempDir dir;
+  TmuxSession t("sleep 0.5; " + bin_path("tsc-cfg") + "; echo \"status $?\"; sleep 30", dir.path(),
+                80, 25, "xterm-256color", {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+  answer(t, "Select (1-2) ? ", "1");
+  answer(t, "Example: Welcome to", "Caf\u00e9 Z\u00fcrich");
+  // The euro sign has no code page 437 glyph.
+  answer(t, "Example: I:\\WC4X", "D:\\BBS \u20ac");
+  ASSERT_TRUE(t.wait_for_text("(BBSTSC2.EXE)"));
+  std::vector<std::string> rows = t.capture_text();
+  EXPECT_TRUE(screen_holds(rows, "? Caf\u00e9 Z\u00fcrich"));
+  EXPECT_TRUE(screen_holds(rows, "? D:\\BBS ?"));
+  EXPECT_FALSE(screen_holds(rows, "\u20ac"));
+  answer(t, "(BBSTSC2.EXE)", "D:\\TSC");
+  answer(t, "HELLO8.BBS", "D:\\HELLO9.BBS");
+  ASSERT_TRUE(t.wait_for_text("status 0"));
+  EXPECT_EQ(dir.read("BBSTSC.CFG"), "ON\r\n 0 \r\nCaf\x82 Z\x81rich\r\n");
+  EXPECT_EQ(dir.read("POSTCALL.BAT").rfind("CD D:\\TSC\r\ncopy D:\\BBS ?\\activity.1 D:", 0), 0u);
+}
+
 }  // namespace
 }  // namespace tsc::test

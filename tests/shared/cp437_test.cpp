@@ -32,6 +32,32 @@ TEST(Cp437, EveryGlyphButTheBlankMapsBackToItsByte) {
   EXPECT_EQ(cp437_byte_of(U'\u20AC'), -1);  // the euro sign is not in the code page
 }
 
+TEST(Cp437, TypedUtf8BecomesTheBytesOfItsGlyphsAndTheRestQuestionMarks) {
+  struct Case {
+    std::string utf8;
+    std::string bytes;
+    bool replaced;
+  } cases[] = {
+      {"Plain ASCII, 1-2", "Plain ASCII, 1-2", false},
+      {"Caf\u00e9 Z\u00fcrich", "Caf\x82 Z\x81rich", false},
+      {"\u2593\u00a3\u263a", "\xB2\x9C\x01", false},
+      {"5 \u20ac", "5 ?", true},        // no glyph in the code page
+      {"\U0001F600!", "?!", true},      // four bytes, one character
+      {"a\xC3", "a?", true},            // cut short
+      {"\xC3\xA9\xA9", "\x82?", true},  // a stray continuation byte
+      {"\xC0\xAF", "??", true},         // an overlong form
+      {"\xED\xA0\x80", "???", true},    // a surrogate
+  };
+  for (const Case& c : cases) {
+    bool replaced = false;
+    EXPECT_EQ(utf8_to_cp437(c.utf8, &replaced), c.bytes) << c.utf8;
+    EXPECT_EQ(replaced, c.replaced) << c.utf8;
+    if (!c.replaced) {
+      EXPECT_EQ(cp437_to_utf8(c.bytes), c.utf8);
+    }
+  }
+}
+
 TEST(PcColour, HuesAreMappedFromPcOrderToAnsiOrder) {
   EXPECT_EQ(ansi_hue(1), 4);   // blue
   EXPECT_EQ(ansi_hue(4), 1);   // red
