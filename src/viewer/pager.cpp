@@ -49,7 +49,7 @@ constexpr ProgramHelp kHelp{
     "Pages through the manual built into the program, in a terminal of at least\n"
     "80 x 25. SCHEME is a colour scheme number, 0 to 18; a number out of range\n"
     "prints the valid ones. Inside: M the section menu, F find, R find again,\n"
-    "P print, T save to a file, Q or Esc quit.\n"
+    "I information, P print, T save to a file, Alt+C colours, Esc or Q quit.\n"
     "\n"
     "Reads   only the manual built into the program\n"
     "Writes  the printer named by TSC_PRINTER (a device, a file or |command;\n"

@@ -52,6 +52,7 @@ std::string shell_running_program(const std::string& before, const std::string& 
 }
 
 TEST(ConfigureTerminal, TheDialogueInColourFromBannerToClosingMessage) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   // tmux keeps the run's screen readable after the end instead of switching back.
   TmuxSession t(shell_running_program("tmux set-option -w alternate-screen off; "), dir.path());
@@ -95,6 +96,7 @@ TEST(ConfigureTerminal, TheDialogueInColourFromBannerToClosingMessage) {
 }
 
 TEST(ConfigureTerminal, ACompletedRunGivesBackTheScreenWithTheClosingMessage) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t(shell_running_program("printf 'shell line before\\n'; "), dir.path());
   answer(t, "Select (1-2) ? ", "2");
@@ -111,6 +113,7 @@ TEST(ConfigureTerminal, ACompletedRunGivesBackTheScreenWithTheClosingMessage) {
 }
 
 TEST(ConfigureTerminal, AnswersAreTypedWithEchoAndLineEditingWhateverModeTheTerminalWasIn) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t(shell_running_program("stty -icanon -echo; ",
                                       "stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo | "
@@ -133,6 +136,7 @@ TEST(ConfigureTerminal, AnswersAreTypedWithEchoAndLineEditingWhateverModeTheTerm
 }
 
 TEST(ConfigureTerminal, CtrlCWhileTypingGivesBackTheModesTheTerminalWasIn) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t(shell_running_program("trap 'echo interrupted' INT; stty -icanon -echo; ",
                                       "stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo | "
@@ -146,6 +150,7 @@ TEST(ConfigureTerminal, CtrlCWhileTypingGivesBackTheModesTheTerminalWasIn) {
 }
 
 TEST(ConfigureTerminal, CtrlCLeavesTheShellScreenAndBothFilesAsTheyWere) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   dir.write("BBSTSC.CFG", "OFF\r\n 0 \r\nold\r\n");
   dir.write("POSTCALL.BAT", "CD old\r\n");

@@ -35,6 +35,7 @@ struct KeyWaitCase {
 };
 
 TEST(KeyWaitTerminal, AnArrowKeyIsTakenWholeAndTheShellLineAfterwardsIsClean) {
+  TSC_SKIP_WITHOUT("tmux");
   const KeyWaitCase cases[] = {
       // No activity log: the stop waits for a key.
       {"bbstsc2", bin_path("bbstsc2"), "Hit any key to return to system"},
@@ -60,6 +61,7 @@ TEST(KeyWaitTerminal, AnArrowKeyIsTakenWholeAndTheShellLineAfterwardsIsClean) {
 }
 
 TEST(LastResortTerminal, AnUncaughtFailureInTscShowGivesTheTerminalBackFirst) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   dir.write("long.bbs", "@1E@" + numbered_lines(30));
   // The test seam makes the key wait fail with bad_alloc while the keyboard

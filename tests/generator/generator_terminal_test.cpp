@@ -37,6 +37,7 @@ bool screen_holds(const std::vector<std::string>& rows, const std::string& text)
 }
 
 TEST(GeneratorTerminal, AStopWaitsForAKeyBelowTheColouredProgressRows) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   dir.write("ACTIVITY.1", test::dos_text(test::example_log_lines()));
   dir.write("BBSTSC.CFG", kConfig);
@@ -68,6 +69,7 @@ TEST(GeneratorTerminal, AStopWaitsForAKeyBelowTheColouredProgressRows) {
 }
 
 TEST(GeneratorTerminal, ACompleteRunLeavesNoTraceOfItsScreen) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   dir.write("ACTIVITY.1", "");
   dir.write("BBSTSC.CFG", kConfig);

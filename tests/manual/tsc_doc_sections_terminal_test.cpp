@@ -148,6 +148,7 @@ void jump_to(TmuxSession& t, const ManualSource& manual, int k) {
 }
 
 TEST(TscDocSections, MOpensTheMenuWithEverySectionInItsLayout) {
+  TSC_SKIP_WITHOUT("tmux");
   const ManualSource manual = read_manual_source(shipped_manual_path());
   const std::vector<std::string> names = names_of(manual);
   const int n = static_cast<int>(names.size());
@@ -184,6 +185,7 @@ TEST(TscDocSections, MOpensTheMenuWithEverySectionInItsLayout) {
 }
 
 TEST(TscDocSections, TypingTheStartOfANamePutsTheSectionOnTheFirstTextRow) {
+  TSC_SKIP_WITHOUT("tmux");
   const ManualSource manual = read_manual_source(shipped_manual_path());
   const std::vector<std::string> names = names_of(manual);
   TempDir dir;
@@ -214,6 +216,7 @@ std::string saved_section(const SourceSection& section) {
 }
 
 TEST(TscDocSections, TWithScopeSSavesExactlyTheSectionsLines) {
+  TSC_SKIP_WITHOUT("tmux");
   const ManualSource manual = read_manual_source(shipped_manual_path());
   const int n = static_cast<int>(manual.sections.size());
   TempDir dir;
@@ -258,6 +261,7 @@ void search(TmuxSession& t, const std::string& word, const std::string& mode) {
 }
 
 TEST(TscDocSections, ALocalSearchFindsAWordOnlyInsideTheCurrentSection) {
+  TSC_SKIP_WITHOUT("tmux");
   const ManualSource manual = read_manual_source(shipped_manual_path());
   const int n = static_cast<int>(manual.sections.size());
   const int all = static_cast<int>(manual.lines.size());

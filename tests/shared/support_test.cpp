@@ -31,6 +31,7 @@ TEST(Support, ParseCaptureKeepsColoursPerCell) {
 }
 
 TEST(Support, TmuxRunsAProgramInARealTerminal) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t("printf 'ready\\n'; read x; printf 'got %s\\n' \"$x\"", dir.path(), 40, 10);
   ASSERT_TRUE(t.wait_for_text("ready"));

@@ -48,6 +48,7 @@ int row_with(const Screen& screen, const std::string& text) {
 }
 
 TEST(ShowTerminal, TheListInTheBoardsColoursThenAWaitForAKey) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   dir.write("CALLERS.BBS", test::callers_file(test::example_caller_rows(), "Hello"));
   TmuxSession tmux(show_then_report(), dir.path(), 80, 30);
@@ -88,6 +89,7 @@ TEST(ShowTerminal, TheListInTheBoardsColoursThenAWaitForAKey) {
 }
 
 TEST(ShowTerminal, CtrlCDuringTheWaitPutsTheTerminalBack) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   dir.write("CALLERS.BBS", test::callers_file(test::example_caller_rows(), ""));
   TmuxSession tmux(show_then_report(), dir.path(), 80, 30);
@@ -103,6 +105,7 @@ TEST(ShowTerminal, CtrlCDuringTheWaitPutsTheTerminalBack) {
 }
 
 TEST(ShowTerminal, NoColorGivesPlainTextButStillWaits) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   dir.write("CALLERS.BBS", test::callers_file(test::example_caller_rows(), ""));
   TmuxSession tmux(show_then_report(), dir.path(), 80, 30, "xterm-256color", {"NO_COLOR=1"});
@@ -119,6 +122,7 @@ TEST(ShowTerminal, NoColorGivesPlainTextButStillWaits) {
 }
 
 TEST(ShowTerminal, ALongFileWaitsAfterEachScreenful) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   std::string file;
   for (int i = 1; i <= 30; ++i) file += "line " + std::to_string(i) + "\r\n";

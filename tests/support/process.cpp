@@ -41,6 +41,10 @@ std::string find_on_path(const std::string& name) {
   return "";
 }
 
+std::string test_bin_path(const std::string& name) {
+  return std::string(TSC_TEST_BIN_DIR) + "/" + name;
+}
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];

@@ -31,4 +31,7 @@ std::string bin_path(const std::string& name);
 // The path of a tool on PATH (jq, ansilove, chromium), or empty when there is none.
 std::string find_on_path(const std::string& name);
 
+// The path of a helper executable built for the tests only.
+std::string test_bin_path(const std::string& name);
+
 }  // namespace tsc::test

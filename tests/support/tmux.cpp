@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/process.h"
+#include "support/tools.h"
 
 namespace tsc::test {
 namespace {
@@ -156,7 +157,11 @@ TmuxSession::~TmuxSession() {
 std::string TmuxSession::tmux(const std::vector<std::string>& args) {
   std::vector<std::string> full = {"-S", socket_};
   full.insert(full.end(), args.begin(), args.end());
-  RunResult r = run_program("/usr/bin/tmux", full, RunOptions{});
+  // tmux from PATH, as a user's shell runs it: a PATH without it makes the
+  // terminal tests skip (they check first), not reach here.
+  static const std::string program = find_on_path("tmux");
+  if (program.empty()) throw std::runtime_error("tmux not found on PATH");
+  RunResult r = run_program(program, full, RunOptions{});
   return r.out;
 }
 

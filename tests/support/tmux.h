@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/tools.h"
+
 namespace tsc::test {
 
 // One cell of the captured screen. Colours are the terminal's colour numbers

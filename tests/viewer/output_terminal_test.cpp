@@ -30,6 +30,7 @@ TmuxSession viewer_session(const TempDir& dir) {
 }
 
 TEST(OutputTerminal, TSavesTheWholeManualToTheNamedFile) {
+  TSC_SKIP_WITHOUT("tmux");
   const viewer::ManualStore store = viewer::ManualStore::built_in();
   const std::string margin(store.left_margin(), ' ');
   std::string expected = "\r\n\r\n";
@@ -54,6 +55,7 @@ TEST(OutputTerminal, TSavesTheWholeManualToTheNamedFile) {
 }
 
 TEST(OutputTerminal, PPrintsTheWholeManualToThePrinterFile) {
+  TSC_SKIP_WITHOUT("tmux");
   const viewer::ManualStore store = viewer::ManualStore::built_in();
   const std::string margin(store.left_margin(), ' ');
   const auto header = [](int page) {

@@ -81,6 +81,7 @@ long idle_ticks(const TempDir& dir, std::chrono::seconds span) {
 }
 
 TEST(TscDocPagerTerminal, PagingSearchAndTheQuitQuestion) {
+  TSC_SKIP_WITHOUT("tmux");
   const viewer::ManualStore store = viewer::ManualStore::built_in();
   // End shows the last 23 lines, so the manual must be longer than that.
   ASSERT_GT(store.line_count(), 2 * 23);
@@ -152,6 +153,7 @@ TEST(TscDocPagerTerminal, PagingSearchAndTheQuitQuestion) {
 }
 
 TEST(TscDocPagerTerminal, AWaitingViewerUsesNoProcessor) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t = viewer_in_shell(dir);
   ASSERT_TRUE(leave_start_menu(t));

@@ -64,6 +64,7 @@ void expect_row_colours(const Screen& s, int row, int fg, int bg) {
 }
 
 TEST(TscDocTerminal, FirstScreenInTheStoresColourScheme) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t = session("\"$TSC_DOC\"", dir);
   ASSERT_TRUE(leave_start_menu(t));
@@ -94,6 +95,7 @@ TEST(TscDocTerminal, FirstScreenInTheStoresColourScheme) {
 }
 
 TEST(TscDocTerminal, ColourArgumentChoosesTheScheme) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t = session("\"$TSC_DOC\" 4", dir);
   ASSERT_TRUE(leave_start_menu(t));
@@ -107,6 +109,7 @@ TEST(TscDocTerminal, ColourArgumentChoosesTheScheme) {
 }
 
 TEST(TscDocTerminal, EightColourTerminalShowsBrightTextInBold) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t = session("TERM=screen \"$TSC_DOC\"", dir);
   ASSERT_TRUE(leave_start_menu(t));
@@ -123,6 +126,7 @@ TEST(TscDocTerminal, EightColourTerminalShowsBrightTextInBold) {
 }
 
 TEST(TscDocTerminal, PlainAsciiLocaleShowsLookAlikes) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t = session("LANG=C LC_ALL=C \"$TSC_DOC\"", dir);
   ASSERT_TRUE(leave_start_menu(t));
@@ -132,6 +136,7 @@ TEST(TscDocTerminal, PlainAsciiLocaleShowsLookAlikes) {
 }
 
 TEST(TscDocTerminal, NoColorGivesTheMonochromeScreen) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t = session("\"$TSC_DOC\"", dir, 80, 25, {"NO_COLOR=1"});
   ASSERT_TRUE(leave_start_menu(t));
@@ -157,6 +162,7 @@ TEST(TscDocTerminal, NoColorGivesTheMonochromeScreen) {
 const char* kStayOn = "; exec sleep 60";
 
 TEST(TscDocTerminal, InvalidColourMessageStaysOnTheTerminal) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t =
       session(std::string("echo BEFORE; \"$TSC_DOC\" 19; echo \"status=$?\"") + kStayOn, dir);
@@ -181,6 +187,7 @@ TEST(TscDocTerminal, WithoutATerminalOnlyTheColourCheckRuns) {
 }
 
 TEST(TscDocTerminal, OnlyAnOrdinaryQEndsTheViewer) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   // The shell's mark is a word the manual does not hold.
   TmuxSession t = session(std::string("\"$TSC_DOC\"; echo viewer-gone") + kStayOn, dir);
@@ -240,6 +247,7 @@ void expect_terminal_as_found(const ShellAfter& after) {
 }
 
 TEST(TscDocTerminal, QGivesBackTheShellAsItWas) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t = session(kShellScript, dir);
   ASSERT_TRUE(leave_start_menu(t));
@@ -248,6 +256,7 @@ TEST(TscDocTerminal, QGivesBackTheShellAsItWas) {
 }
 
 TEST(TscDocTerminal, SignalsGiveBackTheTerminalToo) {
+  TSC_SKIP_WITHOUT("tmux");
   struct Case {
     int sig;
     const char* status;
@@ -277,6 +286,7 @@ long cpu_ticks(pid_t pid) {
 }
 
 TEST(TscDocTerminal, AnIdleViewerUsesNoProcessor) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t = session(kShellScript, dir);
   ASSERT_TRUE(leave_start_menu(t));
@@ -292,6 +302,7 @@ TEST(TscDocTerminal, AnIdleViewerUsesNoProcessor) {
 }
 
 TEST(TscDocTerminal, SmallTerminalShowsANoticeUntilResized) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t = session("\"$TSC_DOC\"", dir, 70, 20);
   ASSERT_TRUE(t.wait_for_text("tsc-doc needs a terminal of at least 80 x 25; this one is 70 x 20"));

@@ -19,7 +19,7 @@ struct KeyCase {
 
 void press_all(const std::string& term) {
   TempDir dir;
-  TmuxSession t(bin_path("terminal_key_probe"), dir.path(), 80, 25, term, {"LANG=C.UTF-8"});
+  TmuxSession t(test_bin_path("terminal_key_probe"), dir.path(), 80, 25, term, {"LANG=C.UTF-8"});
   ASSERT_TRUE(t.wait_for_text("ready"));
   const KeyCase cases[] = {
       {"Up", "48 ext"},         {"Down", "50 ext"},     {"Left", "4B ext"},  {"Right", "4D ext"},
@@ -47,12 +47,14 @@ void press_all(const std::string& term) {
 }
 
 TEST(TerminalKeys, EveryPagerKeyArrivesAsItsPcKey) {
+  TSC_SKIP_WITHOUT("tmux");
   press_all("tmux-256color");
 }
 
 // A terminal description without the modified keys: the decoder reads their
 // sequences itself.
 TEST(TerminalKeys, ModifiedKeysAlsoWhereTheTerminalDescriptionLacksThem) {
+  TSC_SKIP_WITHOUT("tmux");
   press_all("screen");
 }
 
