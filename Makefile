@@ -50,7 +50,7 @@ fuzz:
 
 bench:
 	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSC_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target bbstsc2 tsc-sample-log tsc-bench-measure
+	cmake --build $(BUILD) -j $(JOBS)
 	bench/run.sh $(BUILD)
 	bench/viewer_bytes.sh $(BUILD)
 

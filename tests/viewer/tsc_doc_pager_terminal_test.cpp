@@ -201,6 +201,7 @@ std::string differing_rows(const Screen& a, const Screen& b) {
 // must show exactly what a full repaint shows: the repaint comes after the
 // window was made too small (the notice) and then large enough again.
 TEST(TscDocPagerTerminal, KeyByKeyUpdatesShowWhatAFullRepaintShows) {
+  TSC_SKIP_WITHOUT("tmux");
   struct Terminal {
     std::string term;
     std::string no_color;
