@@ -16,6 +16,7 @@
 #include "post/board_layout.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/tools.h"
 
 namespace tsc::post::test {
 namespace {
@@ -119,9 +120,10 @@ TEST(SystemdUnits, ServiceIsConfinedAsSafe) {
 class DosboxBoard : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"/usr/bin/dosbox", "/usr/bin/inotifywait"}) {
-      if (!have(tool)) GTEST_SKIP() << tool << " is not installed: no run under a DOS emulator";
-    }
+    // Found on PATH, as the board's own shell would: a machine without them
+    // skips the run under a DOS emulator, saying which tool it lacks.
+    TSC_SKIP_WITHOUT("dosbox");
+    TSC_SKIP_WITHOUT("inotifywait");
     RunOptions in_program;
     in_program.cwd = board.program_dir();
     RunResult batch = tsc::test::run_program(
@@ -159,8 +161,9 @@ class DosboxBoard : public ::testing::Test {
     options.env = {"HOME=" + home.path(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
     options.timeout_seconds = 30;
     const auto start = std::chrono::steady_clock::now();
-    RunResult dosbox = tsc::test::run_program(
-        "/usr/bin/dosbox", {"-conf", home.file("dosbox.conf"), "-noconsole"}, options);
+    RunResult dosbox =
+        tsc::test::run_program(tsc::test::find_on_path("dosbox"),
+                               {"-conf", home.file("dosbox.conf"), "-noconsole"}, options);
     dosbox_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(dosbox.exit_code, 0) << dosbox.out << dosbox.err;
