@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "shared/last_resort.h"
 #include "shared/program_help.h"
 #include "shared/standard_streams.h"
 #include "viewer/key_loop.h"
@@ -55,12 +56,11 @@ constexpr ProgramHelp kHelp{
     "Writes  the printer named by TSC_PRINTER (a device, a file or |command;\n"
     "        /dev/lp0 by default), and a file the reader names when saving\n"
     "\n"
-    "Exit status 0; 1 when standard input or output is not a terminal.\n"};
+    "Exit status 0; 1 when standard input or output is not a terminal; 70\n"
+    "after an internal failure.\n"};
 
-}  // namespace
-
-int run_viewer(int argc, char** argv) {
-  open_closed_standard_streams();
+// The whole program, from the command line to the screen given back.
+int view(int argc, char** argv) {
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   ManualStore store = ManualStore::built_in();
@@ -91,6 +91,15 @@ int run_viewer(int argc, char** argv) {
   // Leaving full-screen mode brings back what the terminal showed before.
   terminal.stop();
   return 0;
+}
+
+}  // namespace
+
+int run_viewer(int argc, char** argv) {
+  open_closed_standard_streams();
+  // A failure nothing else catches unwinds through the terminal's owner, which
+  // gives the terminal back before the failure is named.
+  return run_with_last_resort("tsc-doc", [&] { return view(argc, argv); });
 }
 
 }  // namespace tsc::viewer

@@ -271,6 +271,19 @@ TEST(TscDocTerminal, SignalsGiveBackTheTerminalToo) {
   }
 }
 
+// A failure that nothing in the viewer catches (the test seam throws
+// bad_alloc at the first key wait, on the full screen with the keyboard raw):
+// the terminal comes back first, so the report stays on the shell's screen.
+TEST(TscDocTerminal, AnUncaughtFailureGivesBackTheTerminalFirst) {
+  TempDir dir;
+  TmuxSession t = session(kShellScript, dir, 80, 25, {"TSC_DOC_TEST_FAILURE=1"});
+  const ShellAfter after = check_shell(t, dir, "status=70");
+  expect_terminal_as_found(after);
+  ASSERT_GE(after.rows.size(), 3u);
+  EXPECT_EQ(after.rows[1], "tsc-doc: internal failure: std::bad_alloc");
+  EXPECT_EQ(after.rows[2], "status=70");
+}
+
 // Processor time a process has used, in clock ticks.
 long cpu_ticks(pid_t pid) {
   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");

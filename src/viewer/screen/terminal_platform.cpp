@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 #include <deque>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -160,6 +161,8 @@ struct TerminalPlatform::Session {
   std::vector<TermInput> pending;  // read, but not yet a whole key
   std::deque<Key> keys;            // decoded, not yet taken
 
+  // Set by TSC_DOC_TEST_FAILURE: the first key wait fails.
+  bool fail_at_key = false;
   TerminfoCodes codes;
   TerminalWriter writer{codes, kFirstTextRow, kLastTextRow};
   // The grid last shown, for a repaint after a resize.
@@ -395,6 +398,7 @@ bool TerminalPlatform::start() {
   // Now that the terminal's own sequences are known, a signal can undo them.
   set_signal_restore_bytes(s->leave_sequence());
   s->set_cursor_visibility(0);
+  s->fail_at_key = std::getenv("TSC_DOC_TEST_FAILURE") != nullptr;
   session_ = std::move(s);
   return true;
 }
@@ -415,6 +419,11 @@ Key TerminalPlatform::read_key(const CellGrid& grid) {
   // the only useful answer.
   if (!session_) return Key{'Q', false};
   session_->show(grid);
+  if (session_->fail_at_key) {
+    // The test seam: a failure nothing catches, on the full screen with the
+    // keyboard raw, to show that the terminal still comes back.
+    throw std::bad_alloc();
+  }
   while (session_->keys.empty()) session_->collect_keys(true);
   const Key k = session_->keys.front();
   session_->keys.pop_front();
