@@ -1,6 +1,6 @@
 #include "viewer/key_loop.h"
 
-#include "viewer/file_output.h"
+#include "viewer/send_to_file.h"
 #include "viewer/menu.h"
 #include "viewer/pager_view.h"
 #include "viewer/print_run.h"

@@ -66,7 +66,7 @@ int view(int argc, char** argv) {
   ManualStore store = ManualStore::built_in();
   TerminalPlatform terminal;
   const bool on_terminal = terminal.start();
-  PrinterDevice printer(printer_from_environment());
+  PrinterDevice printer(printer_from_environment(), printer_choice_from_environment());
   ScreenState screen;
   ViewerContext v{.screen = screen,
                   .platform = terminal,

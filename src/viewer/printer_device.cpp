@@ -11,8 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "shared/write_all.h"
-#include "viewer/output_file.h"
+#include "viewer/save_file.h"
 
 extern char** environ;
 
@@ -23,7 +22,7 @@ namespace {
 constexpr std::uint8_t kReady = kPrinterNotBusy | kPrinterSelected;
 constexpr std::uint8_t kCannotOpen = kPrinterIoError;
 
-int open_for_appending(const std::string& path) {
+FileDescriptor open_for_appending(const std::string& path) {
   return open_without_waiting(path, O_WRONLY | O_APPEND | O_CREAT, 0666);
 }
 
@@ -39,20 +38,27 @@ bool blank(std::string_view text) {
 }  // namespace
 
 std::string printer_from_environment() {
+  if (printer_choice_from_environment() == PrinterChoice::default_device) {
+    return std::string(kDefaultPrinter);
+  }
+  return std::getenv("TSC_PRINTER");
+}
+
+PrinterChoice printer_choice_from_environment() {
   const char* value = std::getenv("TSC_PRINTER");
-  if (value == nullptr || *value == '\0') return std::string(kDefaultPrinter);
-  return value;
+  if (value == nullptr || *value == '\0') return PrinterChoice::default_device;
+  return PrinterChoice::named;
 }
 
 std::uint8_t bios_status_from_port(int port_status) {
   return static_cast<std::uint8_t>((port_status & 0xF8) ^ (LP_PACK | LP_PERRORP));
 }
 
-PrinterDevice::PrinterDevice(std::string target) : target_(std::move(target)) {}
+PrinterDevice::PrinterDevice(std::string target, PrinterChoice choice)
+    : target_(std::move(target)), choice_(choice) {}
 
 PrinterDevice::~PrinterDevice() {
   if (command_ > 0) finish_command();
-  if (fd_ >= 0) ::close(fd_);
 }
 
 std::uint8_t PrinterDevice::status() {
@@ -61,41 +67,42 @@ std::uint8_t PrinterDevice::status() {
     return !blank(command) && ::access("/bin/sh", X_OK) == 0 ? kReady : kCannotOpen;
   }
   if (is_character_device(target_)) return device_status();
-  const int fd = open_for_appending(target_);
-  if (fd < 0) return kCannotOpen;
-  ::close(fd);
+  // A missing default device is no printer: creating it would make a plain
+  // file where the port should be.
+  if (choice_ == PrinterChoice::default_device) return kCannotOpen;
+  if (!open_for_appending(target_).is_open()) return kCannotOpen;
   return kReady;
 }
 
 std::uint8_t PrinterDevice::device_status() {
-  if (fd_ < 0) {
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd_ < 0) return kCannotOpen;
+  if (!fd_.is_open()) {
+    fd_ = open_without_waiting(target_, O_WRONLY);
+    if (!fd_.is_open()) return kCannotOpen;
     device_ = true;
   }
   int port = 0;
   // A character device that is not a parallel port (a serial line, /dev/null)
   // has no status to give: being open is all it can say.
-  if (::ioctl(fd_, LPGETSTATUS, &port) != 0) return kReady;
+  if (::ioctl(fd_.get(), LPGETSTATUS, &port) != 0) return kReady;
   return bios_status_from_port(port);
 }
 
 bool PrinterDevice::begin_run() {
   if (is_pipe()) return start_command();
-  if (device_ && fd_ >= 0) return true;
+  if (device_ && fd_.is_open()) return true;
   if (is_character_device(target_)) return device_status() != kCannotOpen;
+  if (choice_ == PrinterChoice::default_device) return false;
   fd_ = open_for_appending(target_);
-  return fd_ >= 0;
+  return fd_.is_open();
 }
 
 bool PrinterDevice::send(std::string_view bytes) {
-  if (fd_ < 0) return false;
-  if (write_all(fd_, bytes) == 0) return true;
+  if (!fd_.is_open()) return false;
+  if (fd_.write_all(bytes) == 0) return true;
   // A device that failed is opened afresh for the next run: it may have been
   // switched off and on, or plugged in again.
   if (device_) {
-    ::close(fd_);
-    fd_ = -1;
+    fd_.close();
     device_ = false;
   }
   return false;
@@ -103,19 +110,19 @@ bool PrinterDevice::send(std::string_view bytes) {
 
 bool PrinterDevice::end_run() {
   if (is_pipe()) return finish_command();
-  if (fd_ < 0) return false;
+  if (!fd_.is_open()) return false;
   if (device_) return true;
-  const int fd = fd_;
-  fd_ = -1;
-  return ::close(fd) == 0;
+  return fd_.close() == 0;
 }
 
 bool PrinterDevice::start_command() {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  FileDescriptor read_end(ends[0]);
+  FileDescriptor write_end(ends[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, read_end.get(), STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   const std::string command = target_.substr(1);
@@ -124,13 +131,9 @@ bool PrinterDevice::start_command() {
   const int spawned =
       ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(ends[0]);
-  if (spawned != 0) {
-    ::close(ends[1]);
-    return false;
-  }
+  if (spawned != 0) return false;
   command_ = pid;
-  fd_ = ends[1];
+  fd_ = std::move(write_end);
   // A command that ends before it has read everything must not take the viewer
   // down with it: the write fails with EPIPE instead.
   struct sigaction ignore {};
@@ -141,8 +144,7 @@ bool PrinterDevice::start_command() {
 }
 
 bool PrinterDevice::finish_command() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.close();
   if (command_ <= 0) return false;
   int wait_status = 0;
   pid_t waited;

@@ -3,7 +3,8 @@
 // TSC_PRINTER:
 //   - a parallel-port device (the default /dev/lp0): opened once and kept open
 //     for the whole run of the viewer, its status read with the port's status
-//     request;
+//     request. The default device is only ever opened: on a machine without
+//     it (or where it is not a character device) the printer is not ready;
 //   - any other path, usually a plain file: opened for appending for each print
 //     run, so that runs follow one another in it like pages out of a printer;
 //   - "|command": each print run is piped to the command, run by /bin/sh -c,
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/file_descriptor.h"
 #include "viewer/printer.h"
 
 namespace tsc::viewer {
@@ -32,9 +34,18 @@ std::string printer_from_environment();
 // byte; the three low bits carry nothing.
 std::uint8_t bios_status_from_port(int port_status);
 
+// Whether TSC_PRINTER named the printer or it is the default device.
+enum class PrinterChoice {
+  named,           // a path that may be created and appended to
+  default_device,  // a device that must exist; never created
+};
+
+// named when TSC_PRINTER is set, else default_device.
+PrinterChoice printer_choice_from_environment();
+
 class PrinterDevice : public Printer {
  public:
-  explicit PrinterDevice(std::string target);
+  explicit PrinterDevice(std::string target, PrinterChoice choice = PrinterChoice::named);
   ~PrinterDevice() override;
   PrinterDevice(const PrinterDevice&) = delete;
   PrinterDevice& operator=(const PrinterDevice&) = delete;
@@ -51,7 +62,8 @@ class PrinterDevice : public Printer {
   bool finish_command();
 
   std::string target_;
-  int fd_ = -1;
+  PrinterChoice choice_;
+  FileDescriptor fd_;
   bool device_ = false;  // fd_ is a character device kept open between runs
   pid_t command_ = -1;
   struct sigaction saved_sigpipe_ {};

@@ -58,6 +58,39 @@ TEST(PrinterEnvironment, NamesThePrinterOrFallsBackToTheFirstParallelPort) {
   ::unsetenv("TSC_PRINTER");
 }
 
+// The default device is only ever opened. Pointed at a missing name in the
+// scratch directory, or at a plain file there, it is not ready and nothing is
+// created or written.
+TEST(PrinterDefault, AMissingOrPlainDefaultDeviceIsNotReadyAndNeverCreated) {
+  TempDir dir;
+  dir.write("plain", "kept");
+  for (const std::string name : {"lp0", "plain"}) {
+    PrinterDevice printer(dir.file(name), PrinterChoice::default_device);
+    EXPECT_FALSE(printer_ready(printer.status())) << name;
+    EXPECT_FALSE(printer.begin_run()) << name;
+    EXPECT_FALSE(printer.send("lost")) << name;
+  }
+  EXPECT_FALSE(dir.exists("lp0"));
+  EXPECT_EQ(dir.read("plain"), "kept");
+  // The same missing name named by the reader is a file, created and appended to.
+  PrinterDevice named(dir.file("lp0"), PrinterChoice::named);
+  EXPECT_TRUE(printer_ready(named.status()));
+  ASSERT_TRUE(named.begin_run());
+  EXPECT_TRUE(named.send("page"));
+  EXPECT_TRUE(named.end_run());
+  EXPECT_EQ(dir.read("lp0"), "page");
+}
+
+TEST(PrinterEnvironment, OnlyAnUnsetOrEmptySettingIsTheDefaultDevice) {
+  ::unsetenv("TSC_PRINTER");
+  EXPECT_EQ(printer_choice_from_environment(), PrinterChoice::default_device);
+  ::setenv("TSC_PRINTER", "", 1);
+  EXPECT_EQ(printer_choice_from_environment(), PrinterChoice::default_device);
+  ::setenv("TSC_PRINTER", "/dev/lp0", 1);
+  EXPECT_EQ(printer_choice_from_environment(), PrinterChoice::named);
+  ::unsetenv("TSC_PRINTER");
+}
+
 TEST(PrinterFile, IsReadyWhenItCanBeOpenedAndEachRunAppends) {
   TempDir dir;
   PrinterDevice printer(dir.file("lpt1.prn"));

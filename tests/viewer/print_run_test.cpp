@@ -318,6 +318,20 @@ TEST_F(PrintRun, APrinterThatIsNotReadyRingsAndSaysSo) {
   EXPECT_EQ(b.screen.grid.cells, pager.cells);
 }
 
+// P with the default device missing: the bell and "Printer not ready", and
+// no file where the device should be.
+TEST_F(PrintRun, AMissingDefaultDeviceIsNotReady) {
+  OutputBench b("a\n");
+  PrinterDevice printer(dir.file("lp0"), PrinterChoice::default_device);
+  b.ctx.printer = &printer;
+  b.platform.add(kEsc);
+  run_print(b.ctx);
+  b.ctx.printer = nullptr;
+  EXPECT_EQ(b.platform.bells, 1);
+  EXPECT_EQ(screens_with_row25(b.platform, "  Printer not ready.  Press Esc.  "), 1);
+  EXPECT_FALSE(dir.exists("lp0"));
+}
+
 TEST(PrintRunWithoutPrinter, SaysThePrinterIsNotReady) {
   OutputBench b("a\n");
   b.platform.add(kEsc);

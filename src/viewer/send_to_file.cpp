@@ -1,11 +1,11 @@
-#include "viewer/file_output.h"
+#include "viewer/send_to_file.h"
 
 #include <string>
 
 #include "shared/dos_name.h"
-#include "viewer/output_file.h"
 #include "viewer/output_question.h"
 #include "viewer/output_scope.h"
+#include "viewer/save_file.h"
 #include "viewer/screen/dialogues.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/screen/layout.h"
@@ -60,9 +60,9 @@ void run_send_to_file(ViewerContext& ctx) {
   // The reader names files as on DOS: an existing file in other letter case
   // is the file meant.
   const std::string path = resolve_dos_name(typed);
-  if (output_file_exists(path) && !overwrite_allowed(ctx)) return;
+  if (save_file_exists(path) && !overwrite_allowed(ctx)) return;
 
-  OutputFile file;
+  SaveFile file;
   // An empty name goes to the file system like any other and cannot be created.
   if (!file.create(path)) {
     show_message(ctx.screen, ctx.platform, ctx.store, ctx.top_line, "Cannot create " + typed);
@@ -82,8 +82,8 @@ void run_send_to_file(ViewerContext& ctx) {
         ctx.store.fetch_line_text(static_cast<std::uint16_t>(line), true, text);
     const bool written = file.write(file_line(left_margin, std::string_view(text, length)));
     if (esc_pressed(ctx)) {
-      file.close();
-      delete_output_file(path);
+      // What was written so far goes, unless the name was not a plain file.
+      file.discard();
       redraw_status_lines(ctx.screen, ctx.store, ctx.top_line);
       redraw_text_area(ctx.screen, ctx.store, ctx.top_line);
       return;

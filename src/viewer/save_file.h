@@ -3,8 +3,12 @@
 // through a 1024-byte buffer, so that a failed write shows when the buffer is
 // written out. Every operation reports success or failure; nothing throws.
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
+
+#include "shared/file_descriptor.h"
 
 namespace tsc::viewer {
 
@@ -12,22 +16,19 @@ inline constexpr std::size_t kOutputBufferSize = 1024;
 
 // open(2) that does not wait for a reader when the name is a pipe (it fails
 // instead); what is opened then writes as usual, waiting when it must.
-int open_without_waiting(const std::string& path, int flags, int mode = 0);
+FileDescriptor open_without_waiting(const std::string& path, int flags, mode_t mode = 0);
 
 // Whether a file of that name can be opened for reading. A directory is not a
 // file the manual could be saved over.
-bool output_file_exists(const std::string& path);
+bool save_file_exists(const std::string& path);
 
-// Deletes the file; a failure is not reported (there is nothing left to save).
-void delete_output_file(const std::string& path);
-
-class OutputFile {
+class SaveFile {
  public:
-  OutputFile() = default;
+  SaveFile() = default;
   // Closes the file if it is still open; a failure then is not reported.
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
+  ~SaveFile();
+  SaveFile(const SaveFile&) = delete;
+  SaveFile& operator=(const SaveFile&) = delete;
 
   // Creates the file, emptying one that exists.
   bool create(const std::string& path);
@@ -37,12 +38,21 @@ class OutputFile {
   // Writes out what the buffer holds and closes the file; false when either
   // fails (a full disk often shows only here).
   bool close();
+  // Closes the file and deletes it, but only when it is a plain file that this
+  // run created or emptied and the name still leads to it: a device or a pipe
+  // named as the file (even /dev/null) stays where it is.
+  void discard();
 
  private:
   bool flush();
-  int fd_ = -1;
+  FileDescriptor fd_;
   bool failed_ = false;
   std::string buffer_;
+  std::string path_;
+  // The plain file created or emptied, as the file system knows it.
+  bool deletable_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 }  // namespace tsc::viewer

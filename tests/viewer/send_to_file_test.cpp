@@ -1,7 +1,9 @@
-#include "viewer/file_output.h"
+#include "viewer/send_to_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -164,6 +166,41 @@ TEST_F(SendToFile, EscWhileWritingDeletesTheFile) {
     EXPECT_FALSE(dir.exists("part.txt")) << existed;
     EXPECT_EQ(b.platform.polled.size(), 3u);
     EXPECT_EQ(b.screen.grid.cells, pager.cells);
+  }
+}
+
+// Esc while writing deletes only a plain file that this run created or
+// emptied. A pipe with a reader and a device node named as the file stay; so
+// does a link, whose file is emptied by the save but not deleted. All of them are made in
+// the scratch directory, never in the real /dev.
+TEST_F(SendToFile, EscWhileWritingLeavesWhatIsNotAPlainFileOfItsOwn) {
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  // The reader that lets the pipe be opened; it never reads, the pipe holds
+  // the few lines.
+  const int reader = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  dir.write("target.txt", "old content");
+  ASSERT_EQ(::symlink("target.txt", dir.file("link").c_str()), 0);
+  std::vector<std::string> names = {"fifo", "link"};
+  // A node of the null device, as the system's /dev/null is.
+  const bool device_made = ::mknod(dir.file("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  if (device_made) names.push_back("null");
+
+  for (const std::string& name : names) {
+    OutputBench b("1\n2\n3\n4\n5\n");
+    // The name exists: Enter at the overwrite question, then Esc while
+    // writing.
+    save(b, save_keys(name, {kEnter, kEsc}));
+    struct stat st {};
+    EXPECT_EQ(::lstat(dir.file(name).c_str(), &st), 0) << name << " was deleted";
+  }
+  ::close(reader);
+  // The link's file was emptied by the save and keeps the line written before
+  // the Esc.
+  EXPECT_EQ(dir.read("target.txt"), "\r\n\r\n1\r\n");
+  if (!device_made) {
+    GTEST_SKIP() << "mknod needs root (and a file system that allows device nodes): the device "
+                    "case was not run";
   }
 }
 
