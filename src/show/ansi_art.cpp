@@ -1,6 +1,7 @@
 #include "show/ansi_art.h"
 
 #include "shared/pc_colour.h"
+#include "show/sauce_record.h"
 #include "show/sgr_cells.h"
 
 namespace tsc::show {
@@ -39,6 +40,14 @@ std::string ansi_art(const ScreenModel& screen) {
   spelling.page_start = "\x1b[2J\x1b[H";
   std::string out;
   append_sgr_cells(out, screen, {}, end_of(screen), spelling);
+  return out;
+}
+
+std::string ansi_art_file(const ScreenModel& screen, std::string_view title,
+                          std::string_view board_date) {
+  std::string out = ansi_art(screen);
+  const std::string date = sauce_date(board_date);
+  out += sauce_trailer({title, "tsc-show", date, out.size(), screen.rows.size(), false});
   return out;
 }
 

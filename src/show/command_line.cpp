@@ -1,5 +1,6 @@
 #include "show/command_line.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "show/show_date.h"
@@ -12,13 +13,26 @@ std::string* option_target(ShowRequest& request, std::string_view name) {
   if (name == "--html") return &request.html_path;
   if (name == "--ansi") return &request.ansi_path;
   if (name == "--date") return &request.date;
+  if (name == "--refresh") return &request.refresh;
   return nullptr;
+}
+
+constexpr int kLongestRefresh = 24 * 60 * 60;
+
+// Seconds from 1 to a day, or 0 for any other text.
+int refresh_seconds(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  std::from_chars_result r = std::from_chars(text.data(), end, value);
+  if (r.ec != std::errc() || r.ptr != end || value < 1 || value > kLongestRefresh) return 0;
+  return value;
 }
 
 }  // namespace
 
 const char* usage_text() {
-  return "usage: tsc-show [--html OUT.html] [--ansi OUT.ans] [--date MM/DD/YY] FILE\n";
+  return "usage: tsc-show [--html OUT.html [--refresh SECONDS]] [--ansi OUT.ans]\n"
+         "                [--date MM/DD/YY] FILE\n";
 }
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
@@ -63,6 +77,18 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   if (!request.date.empty() && !is_board_date(request.date)) {
     parsed.error = "--date wants MM/DD/YY, not '" + request.date + "'";
     return parsed;
+  }
+  if (!request.refresh.empty()) {
+    request.refresh_seconds = refresh_seconds(request.refresh);
+    if (request.refresh_seconds == 0) {
+      parsed.error = "--refresh wants a whole number of seconds from 1 to 86400, not '" +
+                     request.refresh + "'";
+      return parsed;
+    }
+    if (request.html_path.empty()) {
+      parsed.error = "--refresh is for the web page: give --html too";
+      return parsed;
+    }
   }
   if (files.size() != 1) {
     parsed.error = files.empty() ? "no display file named" : "one display file at a time";

@@ -11,6 +11,8 @@ struct ShowRequest {
   std::string html_path;  // empty: no web page
   std::string ansi_path;  // empty: no ANSI art file
   std::string date;       // MM/DD/YY; empty: today
+  std::string refresh;    // seconds between the web page's reloads; empty: none
+  int refresh_seconds = 0;
   bool help = false;
 };
 
@@ -19,9 +21,9 @@ struct ParsedCommandLine {
   std::string error;  // empty when the command line is good
 };
 
-// Reads the arguments after the program name: --html OUT, --ansi OUT and
-// --date MM/DD/YY (each also as --name=value), --help, "--" before a file
-// name that starts with "-", and exactly one display file.
+// Reads the arguments after the program name: --html OUT, --ansi OUT,
+// --date MM/DD/YY and --refresh SECONDS (each also as --name=value), --help,
+// "--" before a file name that starts with "-", and exactly one display file.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 
 // The usage line.

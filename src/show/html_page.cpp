@@ -67,17 +67,25 @@ std::string attribute_rules(const ScreenModel& screen) {
   return css;
 }
 
+// The cells keep their 10 x 20 pixels where the page has room for them, and
+// shrink together to the width of a narrower window, such as a phone's: the
+// cells share the screen's width, the rows' height and the letters follow
+// the window's width.
 std::string style_sheet(const ScreenModel& screen) {
-  const std::string w = std::to_string(kCellWidthPx) + "px";
-  const std::string h = std::to_string(kCellHeightPx) + "px";
+  const std::string margin = std::to_string(kPageMarginPx);
+  const std::string room = "(100vw - " + std::to_string(2 * kPageMarginPx) + "px)";
+  const std::string row = "min(" + std::to_string(kCellHeightPx) + "px,calc(" + room + " / " +
+                          std::to_string(80 * kCellWidthPx / kCellHeightPx) + "))";
+  const std::string font =
+      "min(17px,calc(" + room + " * 17 / " + std::to_string(80 * kCellWidthPx) + "))";
   std::string css;
-  css += "body{margin:0;padding:" + std::to_string(kPageMarginPx) + "px;background:#202020}\n";
-  css += ".screen{width:" + std::to_string(kCellWidthPx * 80) +
-         "px;background:#000;font-size:17px;font-family:\"DejaVu Sans Mono\",\"Liberation "
-         "Mono\",monospace}\n";
+  css += "body{margin:0;padding:" + margin + "px;background:#202020}\n";
+  css += ".screen{width:min(" + std::to_string(kCellWidthPx * 80) +
+         "px,100%);background:#000;font-size:" + font +
+         ";font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",monospace}\n";
   css += ".screen+.screen{margin-top:" + std::to_string(kScreenGapPx) + "px}\n";
-  css += ".screen div{display:flex;height:" + h + "}\n";
-  css += ".screen span{flex:none;width:" + w + ";height:" + h + ";line-height:" + h +
+  css += ".screen div{display:flex;height:" + row + "}\n";
+  css += ".screen span{flex:none;width:1.25%;height:100%;line-height:" + row +
          ";overflow:hidden;white-space:pre;text-align:center}\n";
   css += "@keyframes blink{50%{color:transparent}}\n";
   css += "@media (prefers-reduced-motion:reduce){.screen span{animation:none}}\n";
@@ -97,11 +105,16 @@ void append_row(std::string& out, const Row& row) {
 
 }  // namespace
 
-std::string html_page(const ScreenModel& screen, std::string_view title) {
+std::string html_page(const ScreenModel& screen, std::string_view title, int refresh_seconds) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-      "'unsafe-inline'\">\n<title>";
+      "'unsafe-inline'\">\n";
+  if (refresh_seconds > 0) {
+    out += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(refresh_seconds) + "\">\n";
+  }
+  out += "<title>";
   out += escaped_text(title);
   out += "</title>\n<style>\n" + style_sheet(screen) + "</style>\n</head>\n<body>\n";
   out += "<div class=\"screen\">\n";

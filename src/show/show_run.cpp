@@ -25,15 +25,20 @@ namespace {
 
 constexpr ProgramHelp kHelp{
     "tsc-show",
-    "usage: tsc-show [--html OUT.html] [--ansi OUT.ans] [--date MM/DD/YY] FILE\n"
+    "usage: tsc-show [--html OUT.html [--refresh SECONDS]] [--ansi OUT.ans]\n"
+    "                [--date MM/DD/YY] FILE\n"
     "       tsc-show --help | --version\n"
     "\n"
     "Shows a display file with its @-codes acted on, as the board shows it to\n"
     "callers: in colour on a terminal (NO_COLOR for none), a screen at a time\n"
     "with a \"-- more --\" prompt; as plain text when output is not a terminal.\n"
     "\n"
-    "  --html OUT.html  also write the screens as a web page\n"
-    "  --ansi OUT.ans   also write them as ANSI art\n"
+    "  --html OUT.html  also write the screens as a web page, which scales down\n"
+    "                   to a phone's width\n"
+    "  --refresh SECONDS  the web page asks the browser to load it again every\n"
+    "                   SECONDS (1 to 86400), for a page kept up to date\n"
+    "  --ansi OUT.ans   also write them as ANSI art, with a SAUCE record (title,\n"
+    "                   group, date, 80 columns)\n"
     "  --date MM/DD/YY  the date @DATE@ shows (default: today)\n"
     "  -h, --help       this help\n"
     "  --               ends the options, before a FILE starting with \"-\"\n"
@@ -103,10 +108,11 @@ int show(int argc, char** argv) {
   // The files first: a show cut short by Ctrl-C still leaves them written.
   bool files_ok = true;
   if (!request.html_path.empty()) {
-    files_ok &= write_output(request.html_path, html_page(screen, base_name(path)));
+    files_ok &= write_output(request.html_path,
+                             html_page(screen, base_name(path), request.refresh_seconds));
   }
   if (!request.ansi_path.empty()) {
-    files_ok &= write_output(request.ansi_path, ansi_art(screen));
+    files_ok &= write_output(request.ansi_path, ansi_art_file(screen, base_name(path), date));
   }
   if (!files_ok) return 1;
   if (int err = show_on_standard_output(screen)) {

@@ -39,7 +39,6 @@ struct ComingOptions {
   std::set<std::string> options;
 };
 const std::vector<ComingOptions> kComingOptions = {
-    {"tsc-show", {"--refresh"}},
 };
 
 std::set<std::string> coming_options_of(const std::string& program) {

@@ -134,6 +134,53 @@ TEST(Browser, ACallersPageShowsTheBoardsColoursInTheirCells) {
   EXPECT_EQ(picture.at(kPageMarginPx + 80 * kCellWidthPx + 2, cell_box(0, 7).y + 10), 0x202020u);
 }
 
+// A phone's screen, 390 x 844 CSS pixels: the 80 columns shrink to the width
+// between the margins, so nothing lies beyond the window's right edge to
+// scroll to, and the box keeps its colours.
+TEST(Browser, OnAPhoneTheScreenFitsTheWidthInItsColours) {
+  std::string chromium = find_chromium();
+  ASSERT_FALSE(chromium.empty())
+      << "Chromium not found (set CHROMIUM or install Debian's chromium package; .ci/run does)";
+  TempDir dir;
+  write_page(dir, test::callers_file(test::example_caller_rows(), "Hi"));
+  constexpr int kPhoneWidth = 390, kPhoneHeight = 844;
+  RunResult shot = run_chromium(
+      chromium, dir,
+      {"--window-size=" + std::to_string(kPhoneWidth) + "," + std::to_string(kPhoneHeight),
+       "--screenshot=" + dir.file("phone.png"), "file://" + dir.file("page.html")});
+  ASSERT_EQ(shot.exit_code, 0) << shot.err;
+  std::string error;
+  test::Picture picture = test::read_png(dir.file("phone.png"), error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(picture.width, kPhoneWidth);
+
+  // Each cell takes an 80th of the width between the margins, each row twice that.
+  const double cell = (kPhoneWidth - 2.0 * kPageMarginPx) / 80;
+  auto at_cell = [&](double column, double row) {
+    return picture.at(static_cast<int>(kPageMarginPx + column * cell),
+                      static_cast<int>(kPageMarginPx + row * 2 * cell));
+  };
+  // The grid's black reaches its last column and stops at the right margin,
+  // where the page shows again: the page is as wide as the window.
+  const int john_y = static_cast<int>(kPageMarginPx + 7.5 * 2 * cell);
+  EXPECT_EQ(picture.at(kPhoneWidth - kPageMarginPx - 2, john_y), 0x000000u);
+  EXPECT_EQ(picture.at(kPhoneWidth - kPageMarginPx / 2, john_y), 0x202020u);
+  EXPECT_EQ(picture.at(kPhoneWidth - 1, john_y), 0x202020u);
+  // The box is still PC blue behind the title row, and the rows below it black.
+  EXPECT_EQ(at_cell(12.5, 2.5), kBlue);
+  EXPECT_EQ(at_cell(30.5, 7.5), 0x000000u);
+  // John Smith's name is drawn in yellow: the letters, small as they are,
+  // have pixels of bright red and green with little blue.
+  bool yellow = false;
+  for (double column = 6; column < 16 && !yellow; column += 0.1) {
+    for (double row = 7.05; row < 8 && !yellow; row += 0.05) {
+      std::uint32_t p = at_cell(column, row);
+      yellow = (p >> 16) >= 0xC0 && ((p >> 8) & 0xFF) >= 0xC0 && (p & 0xFF) <= 0x80;
+    }
+  }
+  EXPECT_TRUE(yellow) << "no yellow in John Smith's name";
+}
+
 TEST(Browser, MarkupInTheFileStaysText) {
   std::string chromium = find_chromium();
   if (chromium.empty()) {

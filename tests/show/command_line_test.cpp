@@ -25,6 +25,12 @@ TEST(CommandLine, GoodCommandLines) {
   EXPECT_EQ(dashed.request.file, "-odd.bbs");
 
   EXPECT_TRUE(parse_command_line({"x", "--help"}).request.help);
+
+  ParsedCommandLine refreshing =
+      parse_command_line({"--refresh=60", "--html", "out.html", "CALLERS.BBS"});
+  EXPECT_EQ(refreshing.error, "");
+  EXPECT_EQ(refreshing.request.refresh_seconds, 60);
+  EXPECT_EQ(parse_command_line({"--html", "o.html", "a.bbs"}).request.refresh_seconds, 0);
 }
 
 TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
@@ -40,6 +46,13 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
       {{"--ansi=", "a.bbs"}, "--ansi needs a value"},
       {{"--date", "2024-02-29", "a.bbs"}, "--date wants MM/DD/YY, not '2024-02-29'"},
       {{"--date", "13/01/24", "a.bbs"}, "--date wants MM/DD/YY, not '13/01/24'"},
+      {{"--refresh", "60", "a.bbs"}, "--refresh is for the web page: give --html too"},
+      {{"--html", "o.html", "--refresh", "0", "a.bbs"},
+       "--refresh wants a whole number of seconds from 1 to 86400, not '0'"},
+      {{"--html", "o.html", "--refresh=1m", "a.bbs"},
+       "--refresh wants a whole number of seconds from 1 to 86400, not '1m'"},
+      {{"--html", "o.html", "--refresh", "86401", "a.bbs"},
+       "--refresh wants a whole number of seconds from 1 to 86400, not '86401'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_command_line(c.args).error, c.error) << (c.args.empty() ? "" : c.args[0]);

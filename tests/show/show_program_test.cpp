@@ -47,7 +47,7 @@ TEST(ShowProgram, WritesThePageAndTheArtFile) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   ScreenModel screen = render_display(file, "11/02/26");
   EXPECT_EQ(dir.read("callers.html"), html_page(screen, "CALLERS.BBS"));
-  EXPECT_EQ(dir.read("callers.ans"), ansi_art(screen));
+  EXPECT_EQ(dir.read("callers.ans"), ansi_art_file(screen, "CALLERS.BBS", "11/02/26"));
   EXPECT_NE(r.out.find("JOHN SMITH"), std::string::npos);  // and shows it as well
 }
 
@@ -104,13 +104,15 @@ TEST(ShowProgram, OneUnwritableOutputDoesNotStopTheOther) {
   RunResult r = show(dir, {"--html", "taken.html", "--ansi", "ok.ans", "CALLERS.BBS"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "tsc-show: taken.html: Is a directory\n");
-  EXPECT_EQ(dir.read("ok.ans"), "\x1b[0;37;40mx\x1b[0m\r\n");
+  const std::string art = "\x1b[0;37;40mx\x1b[0m\r\n";
+  EXPECT_EQ(dir.read("ok.ans").substr(0, art.size() + 1), art + '\x1a');
 }
 
 TEST(ShowProgram, BadUsageExitsWithTwoAndTheUsageLine) {
   TempDir dir;
   const std::string usage =
-      "usage: tsc-show [--html OUT.html] [--ansi OUT.ans] [--date MM/DD/YY] FILE\n";
+      "usage: tsc-show [--html OUT.html [--refresh SECONDS]] [--ansi OUT.ans]\n"
+      "                [--date MM/DD/YY] FILE\n";
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{}, {"--frob", "X"}, {"--date", "1/2/3", "X"}}) {
     RunResult r = show(dir, args);

@@ -8,7 +8,9 @@
 #include "show/ansi_art.h"
 #include "show/html_page.h"
 #include "show/render_display.h"
+#include "show/sauce_record.h"
 #include "show/terminal_text.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace tsc::show {
@@ -131,6 +133,93 @@ TEST(HtmlPage, EachClearedScreenIsAScreenOfItsOwn) {
     ++screens;
   }
   EXPECT_EQ(screens, 2u);
+}
+
+}  // namespace
+}  // namespace tsc::show
+
+namespace tsc::show {
+namespace {
+
+TEST(HtmlPage, AskedForItThePageRefreshesItselfWithoutAScript) {
+  const std::string csp =
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+      "'unsafe-inline'\">\n";
+  const std::string viewport =
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  std::string plain = html_page(every_code(), "X");
+  std::string refreshing = html_page(every_code(), "X", 300);
+  EXPECT_EQ(plain.find("refresh"), std::string::npos);
+  EXPECT_NE(plain.find(viewport + csp + "<title>"), std::string::npos);
+  EXPECT_NE(refreshing.find(viewport + csp +
+                            "<meta http-equiv=\"refresh\" content=\"300\">\n"
+                            "<title>"),
+            std::string::npos);
+  // Nothing else differs.
+  std::string line = "<meta http-equiv=\"refresh\" content=\"300\">\n";
+  EXPECT_EQ(refreshing.replace(refreshing.find(line), line.size(), ""), plain);
+}
+
+// The record after the art, field by field, at its fixed offsets.
+TEST(AnsiArt, TheFileEndsWithTheEndMarkAndASauceRecord) {
+  ScreenModel screen = every_code();
+  const std::string art = ansi_art(screen);
+  const std::string file = ansi_art_file(screen, "CALLERS.BBS", "11/02/26");
+  ASSERT_EQ(file.size(), art.size() + 1 + kSauceRecordSize);
+  EXPECT_EQ(file.substr(0, art.size()), art);
+  EXPECT_EQ(file[art.size()], '\x1a');
+  const std::string sauce = file.substr(art.size() + 1);
+  auto number = [&](std::size_t at, std::size_t bytes) {
+    unsigned value = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+      value |= static_cast<unsigned>(static_cast<unsigned char>(sauce[at + i])) << (8 * i);
+    }
+    return value;
+  };
+  EXPECT_EQ(sauce.substr(0, 5), "SAUCE");
+  EXPECT_EQ(sauce.substr(5, 2), "00");
+  EXPECT_EQ(sauce.substr(7, 35), "CALLERS.BBS" + std::string(24, ' '));  // title
+  EXPECT_EQ(sauce.substr(42, 20), std::string(20, ' '));                 // author
+  EXPECT_EQ(sauce.substr(62, 20), "tsc-show" + std::string(12, ' '));    // group
+  EXPECT_EQ(sauce.substr(82, 8), "20261102");                            // date
+  EXPECT_EQ(number(90, 4), art.size());                                  // file size
+  EXPECT_EQ(number(94, 1), 1u);                                          // character
+  EXPECT_EQ(number(95, 1), 1u);                                          // ANSi
+  EXPECT_EQ(number(96, 2), 80u);                                         // columns
+  EXPECT_EQ(number(98, 2), screen.rows.size());                          // lines
+  EXPECT_EQ(number(100, 4), 0u);                                         // TInfo3, TInfo4
+  EXPECT_EQ(number(104, 1), 0u);                                         // no comments
+  EXPECT_EQ(number(105, 1), 0u);  // flags: bit 7 blinks, no iCE colours
+  EXPECT_EQ(sauce.substr(106, 22), std::string("IBM VGA") + std::string(15, '\0'));
+}
+
+TEST(AnsiArt, SauceFieldsAreCutFilledAndFlagged) {
+  std::string trailer =
+      sauce_trailer({std::string(40, 'T'), "a group longer than twenty", "19960305", 7, 3, true});
+  ASSERT_EQ(trailer.size(), 1 + kSauceRecordSize);
+  EXPECT_EQ(trailer.substr(8, 35), std::string(35, 'T'));
+  EXPECT_EQ(trailer.substr(63, 20), "a group longer than ");
+  EXPECT_EQ(trailer[1 + 105], '\x01');  // iCE colours
+  EXPECT_EQ(sauce_date("03/05/96"), "19960305");
+  EXPECT_EQ(sauce_date("11/02/26"), "20261102");
+}
+
+// Debian's ansilove draws the art file and finds its record: it prints the
+// record's fields, and no word that there is none.
+TEST(AnsiArt, AnsiloveRendersTheFileAndReadsItsRecord) {
+  std::string ansilove = tsc::test::find_on_path("ansilove");
+  if (ansilove.empty()) GTEST_SKIP() << "ansilove is missing (Debian package ansilove)";
+  tsc::test::TempDir dir;
+  dir.write("callers.ans", ansi_art_file(every_code(), "CALLERS.BBS", "11/02/26"));
+  tsc::test::RunResult r =
+      tsc::test::run_program(ansilove, {"-o", dir.file("callers.png"), dir.file("callers.ans")});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string said = r.out + r.err;
+  EXPECT_EQ(said.find("does not have a SAUCE record"), std::string::npos) << said;
+  EXPECT_NE(said.find("CALLERS.BBS"), std::string::npos) << said;
+  EXPECT_NE(said.find("tsc-show"), std::string::npos) << said;
+  std::string png = dir.read("callers.png");
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 }  // namespace
