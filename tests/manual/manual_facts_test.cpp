@@ -256,6 +256,11 @@ TEST(ManualFacts, EveryRunTimeStopTextHasAnEntryWithItsCauseAndRemedy) {
   }
 }
 
+std::string trimmed_right(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 // The summary as a list shows it: the name in a column of `name_width` from
 // `indent`, the words wrapped onto lines indented to the text's column.
 std::string listed_summary(const std::vector<std::string>& lines, const std::string& name,
@@ -265,10 +270,11 @@ std::string listed_summary(const std::vector<std::string>& lines, const std::str
   const std::string more(indent + name_width, ' ');
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!lines[i].starts_with(first) || lines[i].size() == first.size()) continue;
-    std::string text = lines[i].substr(first.size());
+    // Blanks that fill a line up to the list's width are no part of it.
+    std::string text = trimmed_right(lines[i].substr(first.size()));
     for (std::size_t k = i + 1; k < lines.size() && lines[k].starts_with(more); ++k) {
       if (lines[k].size() == more.size() || lines[k][more.size()] == ' ') break;
-      text += " " + lines[k].substr(more.size());
+      text += " " + trimmed_right(lines[k].substr(more.size()));
     }
     return text;
   }

@@ -78,9 +78,15 @@ TEST(ShippedManual, PlainTextThatFitsTheScreenBesideTheMargin) {
   for (int i = 1; i <= s.info_count(); ++i) EXPECT_LE(s.info_line(i).size(), 58u);
 }
 
-// The information box names every program the package ships.
+// The information box names every program the package ships, in lines of one
+// width, so that the box, which centres each line, shows them one under the
+// other.
 TEST(ShippedManual, InformationBoxNamesEveryProgram) {
   ManualStore s = ManualStore::built_in();
+  ASSERT_GE(s.info_count(), 1);
+  for (int i = 1; i <= s.info_count(); ++i) {
+    EXPECT_EQ(s.info_line(i).size(), s.info_line(1).size()) << "information line " << i;
+  }
   for (const std::string program : {"bbstsc2", "tsc-cfg", "tsc-doc", "tsc-show", "tsc-post"}) {
     bool named = false;
     for (int i = 1; i <= s.info_count(); ++i) {
