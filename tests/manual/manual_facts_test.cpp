@@ -30,10 +30,9 @@ namespace {
 
 const std::string kMessagesSection = "Messages and what to do";
 
-// The manual describes work that is landing beside it. Until a program ships,
-// or an option is in its program's --help, it is named here; each entry makes
-// the test fail once it has landed, so the list only ever shrinks to nothing.
-const std::vector<std::string> kComingPrograms = {};
+// The manual describes work that is landing beside it. Until an option is in
+// its program's --help, it is named here; each entry makes the test fail once
+// it has landed, so the list only ever shrinks to nothing.
 struct ComingOptions {
   std::string program;
   std::set<std::string> options;
@@ -185,16 +184,6 @@ TEST(ManualFacts, EachProgramsOptionsAreListedInItsSectionAndNoOthers) {
   }
 }
 
-TEST(ManualFacts, ProgramsStillToComeAreNotShippedYet) {
-  const ManualSource manual = read_manual_source(shipped_manual_path());
-  for (const std::string& coming : kComingPrograms) {
-    for (const Program& program : shipped_programs()) {
-      EXPECT_NE(program.name, coming) << coming << " ships now: take it off the programs to come";
-    }
-    EXPECT_NE(section_of(manual, coming), nullptr) << "no section of the manual names " << coming;
-  }
-}
-
 TEST(ManualFacts, EveryOptionTheManualMentionsIsOneAProgramHas) {
   const ManualSource manual = read_manual_source(shipped_manual_path());
   std::set<std::string> real;
@@ -204,11 +193,6 @@ TEST(ManualFacts, EveryOptionTheManualMentionsIsOneAProgramHas) {
   // What is still to come counts as described, not as real.
   for (const ComingOptions& coming : kComingOptions)
     real.insert(coming.options.begin(), coming.options.end());
-  for (const std::string& program : kComingPrograms) {
-    if (const SourceSection* section = section_of(manual, program)) {
-      for (const std::string& option : listed_options(*section)) real.insert(option);
-    }
-  }
   for (std::size_t n = 1; n <= manual.lines.size(); ++n) {
     for (const std::string& option : options_in(manual.lines[n - 1], true)) {
       EXPECT_TRUE(real.contains(option)) << "manual line " << n << " names " << option
