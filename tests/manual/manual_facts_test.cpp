@@ -30,22 +30,6 @@ namespace {
 
 const std::string kMessagesSection = "Messages and what to do";
 
-// The manual describes work that is landing beside it. Until an option is in
-// its program's --help, it is named here; each entry makes the test fail once
-// it has landed, so the list only ever shrinks to nothing.
-struct ComingOptions {
-  std::string program;
-  std::set<std::string> options;
-};
-const std::vector<ComingOptions> kComingOptions = {
-};
-
-std::set<std::string> coming_options_of(const std::string& program) {
-  for (const ComingOptions& coming : kComingOptions) {
-    if (coming.program == program) return coming.options;
-  }
-  return {};
-}
 // Where an option list of the manual stands: five blanks, then the option.
 const std::string kEntryIndent(5, ' ');
 
@@ -168,14 +152,7 @@ TEST(ManualFacts, EachProgramsOptionsAreListedInItsSectionAndNoOthers) {
     const SourceSection* section = section_of(manual, program.name);
     ASSERT_NE(section, nullptr) << "no section of the manual names " << program.name;
     const std::set<std::string> in_help = options_in(help_of(program.name), false);
-    const std::set<std::string> coming = coming_options_of(program.name);
-    std::set<std::string> in_manual = listed_options(*section);
-    for (const std::string& option : coming) {
-      EXPECT_FALSE(in_help.contains(option))
-          << option << " has landed: take it off the options still to come";
-      EXPECT_TRUE(in_manual.contains(option)) << option << " is to come but not listed";
-      in_manual.erase(option);
-    }
+    const std::set<std::string> in_manual = listed_options(*section);
     EXPECT_FALSE(in_help.empty());
     EXPECT_EQ(joined(missing_from(in_help, in_manual)), "")
         << "in --help but not listed in \"" << section->name << "\"";
@@ -190,9 +167,6 @@ TEST(ManualFacts, EveryOptionTheManualMentionsIsOneAProgramHas) {
   for (const Program& program : shipped_programs()) {
     for (const std::string& option : options_in(help_of(program.name), false)) real.insert(option);
   }
-  // What is still to come counts as described, not as real.
-  for (const ComingOptions& coming : kComingOptions)
-    real.insert(coming.options.begin(), coming.options.end());
   for (std::size_t n = 1; n <= manual.lines.size(); ++n) {
     for (const std::string& option : options_in(manual.lines[n - 1], true)) {
       EXPECT_TRUE(real.contains(option)) << "manual line " << n << " names " << option
