@@ -21,13 +21,16 @@ TEST(LongItems, AHugeMessageLineIsCutTo255BytesInLittleMemory) {
   FaultRun run;
   run.program = bin_path("bbstsc2");
   run.cwd = normal.path();
-  ASSERT_EQ(run_with_streams(run), 0);
+  long normal_kb = 0;
+  ASSERT_EQ(run_with_streams(run, &normal_kb), 0);
   run.cwd = huge.path();
-  long max_rss_kb = 0;
-  ASSERT_EQ(run_with_streams(run, &max_rss_kb), 0);
+  long huge_kb = 0;
+  ASSERT_EQ(run_with_streams(run, &huge_kb), 0);
   EXPECT_EQ(huge.read("CALLERS.BBS"), normal.read("CALLERS.BBS"));
-  // Far below the item's own size (a run that kept it held several times that).
-  EXPECT_LT(max_rss_kb, 24 * 1024);
+  // Hardly more than the normal run, far below the item's own 64 MiB (a run
+  // that kept it held several times that). Compared with the normal run, as a
+  // sanitizer build has a large memory of its own.
+  EXPECT_LT(huge_kb - normal_kb, 16 * 1024) << normal_kb << " KiB, then " << huge_kb << " KiB";
 }
 
 }  // namespace

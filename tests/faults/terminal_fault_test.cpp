@@ -3,6 +3,7 @@
 // modes are read back after the program has ended.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -112,6 +113,33 @@ TEST(TypedAnswersTerminal, UTF8TypingIsStoredAsCodePage437AndTheUnshowableAsAQue
   ASSERT_TRUE(t.wait_for_text("status 0"));
   EXPECT_EQ(dir.read("BBSTSC.CFG"), "ON\r\n 0 \r\nCaf\x82 Z\x81rich\r\n");
   EXPECT_EQ(dir.read("POSTCALL.BAT").rfind("CD D:\\TSC\r\ncopy D:\\BBS ?\\activity.1 D:", 0), 0u);
+}
+
+TEST(ClosedStreamsTerminal, TscDocStartedWithoutStandardErrorHasDevNullThere) {
+  // The viewer needs the terminal on standard input and output; standard
+  // error closed is the case left to check, on the running program's own
+  // descriptor table.
+  TempDir dir;
+  TmuxSession t("sleep 0.5; sh -c 'echo $$ > pid; exec " + bin_path("tsc-doc") + " 2>&-'; sleep 30",
+                dir.path());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string target;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string pid;
+    if (dir.exists("pid")) pid = dir.read("pid");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    char buf[256];
+    ssize_t n =
+        pid.empty() ? -1 : readlink(("/proc/" + pid + "/fd/2").c_str(), buf, sizeof buf - 1);
+    // The descriptors are set before the viewer takes the screen.
+    if (n > 0 && t.capture_text().size() > 1 && !t.capture_text()[0].empty()) {
+      target.assign(buf, static_cast<std::size_t>(n));
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(target, "/dev/null");
+  t.send_keys({"Escape"});
 }
 
 }  // namespace
