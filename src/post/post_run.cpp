@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "post/board_batch.h"
+#include "post/board_batch_file.h"
 #include "post/board_paths.h"
 #include "post/call_marker.h"
 #include "post/drive_map.h"
 #include "post/file_replace.h"
 #include "post/generator_step.h"
 #include "post/post_options.h"
-#include "post/postcall_reader.h"
 #include "post/run_lock.h"
-#include "post/small_file.h"
 #include "post/step_failure.h"
 #include "shared/dos_name.h"
 #include "shared/program_help.h"
@@ -86,40 +84,6 @@ std::string current_directory() {
   return buf.data();
 }
 
-// The board's batch file that leaves the call mark, from the program
-// directory as the board sees it.
-void write_board_batch(const Run& run) {
-  constexpr const char* kStep = "write the board batch";
-  std::string program_dir_dos = run.options.program_dir;
-  if (path_kind(program_dir_dos) != PathKind::dos_path) {
-    program_dir_dos = read_answers(run.program_dir).program_dir;
-  }
-  const std::string answers = in_program_dir(run, configure::kPostCallFileName);
-  if (path_kind(program_dir_dos) != PathKind::dos_path) {
-    throw StepFailure(kStep, answers,
-                      "the program directory \"" + printable(program_dir_dos) +
-                          "\" is no DOS path; a board that runs on Linux runs tsc-post itself "
-                          "after each call");
-  }
-  const std::string target = resolve_dos_name(
-      option_path("--write-board-batch", run.options.board_batch, run.drives, run.cwd));
-  if (target == answers) {
-    throw StepFailure(kStep, target,
-                      "is the POSTCALL.BAT that holds the answers; the board's batch goes "
-                      "where the board runs it");
-  }
-  if (access(target.c_str(), F_OK) == 0) {
-    const std::string old = read_batch_file(target, kStep);
-    if (!read_postcall_answers(old).ok && !is_board_batch(old)) {
-      throw StepFailure(kStep, target,
-                        "holds a batch file of the sysop's own; move it away first, so that "
-                        "nothing of it is lost");
-    }
-  }
-  write_over(board_batch_text(program_dir_dos), target, kStep, Durability::synced_to_disk);
-  say(run, "wrote the board batch " + target);
-}
-
 // One run: the log copied in, the generator run, the screen replaced.
 int post_call(const Run& run) {
   if (run.options.marker && !marker_present(run.program_dir)) return 0;
@@ -176,7 +140,9 @@ int run(int argc, char** argv) {
             ? run.cwd
             : option_path("--program-dir", run.options.program_dir, run.drives, run.cwd);
     if (!run.options.board_batch.empty()) {
-      write_board_batch(run);
+      const std::string written =
+          write_board_batch(run.options, run.drives, run.program_dir, run.cwd);
+      say(run, "wrote the board batch " + written);
       return 0;
     }
     return post_call(run);

@@ -63,6 +63,17 @@ TEST(PostRun, PathsGivenAsOptionsNeedNoPostcallBat) {
   EXPECT_FALSE(std::filesystem::exists(board.drive() + "/BBS/DISP/hello9.bbs"));
 }
 
+TEST(PostRun, AScreenNotThereYetGetsTheNameAsAnswered) {
+  BoardLayout board;
+  std::filesystem::remove(board.screen());
+  RunResult run = run_post(board, {board.drive_option()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(file_bytes(board.screen()), board.expected_screen());
+  struct stat st;
+  ASSERT_EQ(stat(board.screen().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0444, 0444u) << "the board must be able to read it";
+}
+
 TEST(PostRun, VerboseSaysEachStepOnStandardOutput) {
   BoardLayout board;
   RunResult run = run_post(board, {board.drive_option(), "-v"});
