@@ -5,11 +5,14 @@
 
 #include <string>
 
+#include "generator/generator_options.h"
+
 namespace tsc::post {
 
-// Runs the generator in the current directory, which is `program_dir`. A
-// stop of the generator is thrown as StepFailure naming the file it was
-// working on.
-void run_generator_here(const std::string& program_dir);
+// Runs the generator in the current directory, which is `program_dir`, with
+// the listing options given (none: the board's own list). A stop of the
+// generator is thrown as StepFailure naming the file it was working on.
+void run_generator_here(const std::string& program_dir,
+                        const generator::GeneratorOptions& listing = {});
 
 }  // namespace tsc::post

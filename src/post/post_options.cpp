@@ -21,9 +21,16 @@ void set_value(PostOptions& options, std::string_view name, std::string value) {
 
 }  // namespace
 
-ParsedOptions parse_post_options(const std::vector<std::string>& args) {
+ParsedOptions parse_post_options(const std::vector<std::string>& all_args) {
   ParsedOptions parsed;
   PostOptions& options = parsed.options;
+  generator::ReadOptions listing = generator::read_generator_options(all_args);
+  options.listing = listing.options;
+  if (!listing.error.empty()) {
+    parsed.error = listing.error;
+    return parsed;
+  }
+  const std::vector<std::string>& args = listing.others;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help") {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "generator/generator_options.h"
+
 namespace tsc::post {
 
 struct PostOptions {
@@ -12,8 +14,9 @@ struct PostOptions {
   std::string screen;               // empty: from POSTCALL.BAT
   std::vector<std::string> drives;  // each "C=/srv/dosbox/c"
   std::string board_batch;          // non-empty: write the board's batch file there, and only that
-  bool marker = false;              // run only when the board has marked the end of a call
-  bool verbose = false;             // say each step on standard output
+  generator::GeneratorOptions listing;  // --last, --hide, --log, --json, for the generator
+  bool marker = false;                  // run only when the board has marked the end of a call
+  bool verbose = false;                 // say each step on standard output
   bool help = false;
   bool version = false;
 };
@@ -24,7 +27,8 @@ struct ParsedOptions {
 };
 
 // Reads the arguments after the program name; options with a value also take
-// it as --name=value.
+// it as --name=value. The generator's listing options are read as bbstsc2
+// reads them.
 ParsedOptions parse_post_options(const std::vector<std::string>& args);
 
 }  // namespace tsc::post

@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "generator/node_number.h"
 #include "post/board_batch_file.h"
 #include "post/board_paths.h"
 #include "post/call_marker.h"
@@ -27,7 +29,8 @@ namespace {
 constexpr ProgramHelp kHelp{
     "tsc-post",
     "usage: tsc-post [--drive X=DIR]... [--program-dir DIR] [--activity-dir DIR]\n"
-    "                [--screen FILE] [--marker] [-v]\n"
+    "                [--screen FILE] [--marker] [-v] [--last N] [--hide NAME]...\n"
+    "                [--log FILE]... [--json FILE]\n"
     "       tsc-post [--drive X=DIR]... --write-board-batch FILE\n"
     "       tsc-post --help | --version\n"
     "\n"
@@ -47,10 +50,19 @@ constexpr ProgramHelp kHelp{
     "                      do nothing else\n"
     "  -v, --verbose       say each step on standard output\n"
     "\n"
+    "The generator's listing options, as bbstsc2 takes them:\n"
+    "  --last N            list only the last N calls of the day\n"
+    "  --hide NAME         leave out the calls of caller NAME (repeatable)\n"
+    "  --log FILE          a node's activity log, copied in as ACTIVITY.n (n its\n"
+    "                      node) in place of ACTIVITY.1; repeatable, the calls of\n"
+    "                      all logs merged by start time\n"
+    "  --json FILE         also write the listed calls as JSON Lines to FILE\n"
+    "\n"
     "DIR and FILE are DOS paths (C:\\BBS, through --drive) or Linux paths.\n"
     "\n"
     "Reads   POSTCALL.BAT, BBSTSC.CFG (program directory), the board's ACTIVITY.1\n"
-    "Writes  ACTIVITY.1, CALLERS.BBS, TSC-POST.LCK (program directory), the screen\n"
+    "Writes  ACTIVITY.1 (or the ACTIVITY.n of --log), CALLERS.BBS, TSC-POST.LCK\n"
+    "        (program directory), the screen, and the --json FILE\n"
     "\n"
     "Exit status 0 when the screen is in place or there was nothing to do; 1 when\n"
     "a step failed and the screen was left as it was; 2 for a wrong command line.\n"};
@@ -84,6 +96,29 @@ std::string current_directory() {
   return buf.data();
 }
 
+// The node logs named with --log, each copied into the program directory as
+// ACTIVITY.n, n its node, as the board's own log is: the generator reads them
+// as they were when the run began, and the JSON lines keep their nodes.
+std::vector<std::string> copy_node_logs(const Run& run, const std::vector<std::string>& logs) {
+  constexpr const char* kStep = "copy the log";
+  std::vector<std::string> copies;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    const std::string source = resolve_dos_name(option_path("--log", logs[i], run.drives, run.cwd));
+    const int node = generator::node_number(source, i + 1);
+    const std::string name = "ACTIVITY." + std::to_string(node);
+    if (std::find(copies.begin(), copies.end(), name) != copies.end()) {
+      throw StepFailure(
+          kStep, source,
+          "is a second log of node " + std::to_string(node) + "; name each node's log once");
+    }
+    const std::string copy = in_program_dir(run, name);
+    copy_over(source, copy, kStep, Durability::rename_only);
+    say(run, "copied " + source + " to " + copy);
+    copies.push_back(name);
+  }
+  return copies;
+}
+
 // One run: the log copied in, the generator run, the screen replaced.
 int post_call(const Run& run) {
   if (run.options.marker && !marker_present(run.program_dir)) return 0;
@@ -96,10 +131,18 @@ int post_call(const Run& run) {
   if (run.options.marker && !take_marker(run.program_dir)) return 0;
   say(run, "run in " + run.program_dir);
   const BoardPaths paths = board_paths(run.options, run.drives, run.program_dir, run.cwd);
-  const std::string log = in_program_dir(run, "ACTIVITY.1");
-  copy_over(paths.activity_log, log, "copy the log", Durability::rename_only);
-  say(run, "copied " + paths.activity_log + " to " + log);
-  run_generator_here(run.program_dir);
+  generator::GeneratorOptions listing = run.options.listing;
+  if (listing.logs.empty()) {
+    const std::string log = in_program_dir(run, "ACTIVITY.1");
+    copy_over(paths.activity_log, log, "copy the log", Durability::rename_only);
+    say(run, "copied " + paths.activity_log + " to " + log);
+  } else {
+    listing.logs = copy_node_logs(run, listing.logs);
+  }
+  if (!listing.json_file.empty()) {
+    listing.json_file = option_path("--json", listing.json_file, run.drives, run.cwd);
+  }
+  run_generator_here(run.program_dir, listing);
   const std::string callers = in_program_dir(run, "CALLERS.BBS");
   say(run, "the generator wrote " + callers);
   copy_over(callers, paths.screen, "install the screen", Durability::synced_to_disk);

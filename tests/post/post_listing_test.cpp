@@ -1,0 +1,108 @@
+// The generator's listing options given to tsc-post: the real program on a
+// scratch board, as the board's own user, against what bbstsc2 writes with
+// the same options for the same logs.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "generator/generator_test_support.h"
+#include "generator/run_date.h"
+#include "post/board_layout.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace tsc::post::test {
+namespace {
+
+using tsc::test::RunResult;
+
+RunResult run_post(const BoardLayout& board, const std::vector<std::string>& args) {
+  std::vector<std::string> command = as_board_user(args);
+  tsc::test::RunOptions options;
+  options.cwd = board.program_dir();
+  options.timeout_seconds = 30;
+  return tsc::test::run_program(command[0], {command.begin() + 1, command.end()}, options);
+}
+
+struct Written {
+  std::string screen;
+  std::string json;
+};
+
+// What bbstsc2 writes with `args` for these logs (name, bytes) and the
+// board's configuration, in a directory of its own.
+Written bbstsc2_writes(const BoardLayout& board,
+                       const std::vector<std::pair<std::string, std::string>>& logs,
+                       std::vector<std::string> args, bool json = false) {
+  tsc::test::TempDir alone;
+  for (const auto& [name, bytes] : logs) alone.write(name, bytes);
+  alone.write("BBSTSC.CFG", file_bytes(board.program_dir() + "/BBSTSC.CFG"));
+  if (json) args.insert(args.end(), {"--json", "calls.jsonl"});
+  tsc::test::RunOptions in_dir;
+  in_dir.cwd = alone.path();
+  RunResult run = tsc::test::run_program(tsc::test::bin_path("bbstsc2"), args, in_dir);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  return {alone.read("CALLERS.BBS"), json ? alone.read("calls.jsonl") : ""};
+}
+
+std::string today() {
+  return generator::run_date_text(generator::local_system_date());
+}
+
+TEST(PostListing, LastHideAndJsonArePassedToTheGenerator) {
+  BoardLayout board;
+  board.add_call("Sysop");
+  const std::vector<std::string> listing = {"--last", "1", "--hide=sysop"};
+  std::vector<std::string> args = {board.drive_option(), "--json", "C:\\BBS\\TSC\\CALLS.JSN"};
+  args.insert(args.end(), listing.begin(), listing.end());
+  RunResult run = run_post(board, args);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const Written want =
+      bbstsc2_writes(board, {{"ACTIVITY.1", file_bytes(board.log())}}, listing, true);
+  EXPECT_NE(want.screen.find("MARY JONES"), std::string::npos);
+  EXPECT_EQ(want.screen.find("JOHN SMITH"), std::string::npos);
+  EXPECT_EQ(file_bytes(board.screen()), want.screen);
+  EXPECT_EQ(file_bytes(board.program_dir() + "/CALLS.JSN"), want.json);
+  EXPECT_NE(want.json.find("\"user\":\"MARY JONES\""), std::string::npos);
+}
+
+TEST(PostListing, NodeLogsAreCopiedInAndMerged) {
+  BoardLayout board;
+  const std::string node_two = generator::test::dos_text(
+      {generator::test::kSeparator, "14:20 NODE TWO [2] - Far away at 28800 bps " + today()});
+  write_bytes(board.board_dir() + "/activity.2", node_two);
+  RunResult run = run_post(board, {board.drive_option(), "--log", "C:\\BBS\\ACTIVITY.1", "--log",
+                                   "C:\\BBS\\ACTIVITY.2", "-v"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const Written want =
+      bbstsc2_writes(board, {{"ACTIVITY.1", file_bytes(board.log())}, {"ACTIVITY.2", node_two}},
+                     {"--log", "ACTIVITY.1", "--log", "ACTIVITY.2"});
+  EXPECT_EQ(generator::test::names_in(generator::test::rows_of_display_file(want.screen)),
+            (std::vector<std::string>{"JOHN SMITH", "NODE TWO", "MARY JONES"}));
+  EXPECT_EQ(file_bytes(board.screen()), want.screen);
+  EXPECT_EQ(file_bytes(board.program_dir() + "/ACTIVITY.2"), node_two);
+  EXPECT_NE(run.out.find("copied " + board.board_dir() + "/activity.2 to "), std::string::npos)
+      << run.out;
+}
+
+TEST(PostListing, ANodeNamedTwiceOrABadValueLeavesTheScreen) {
+  BoardLayout board;
+  RunResult twice =
+      run_post(board, {board.drive_option(), "--log", "C:\\BBS\\ACTIVITY.1", "--log", board.log()});
+  EXPECT_EQ(twice.exit_code, 1);
+  EXPECT_NE(twice.err.find("is a second log of node 1"), std::string::npos) << twice.err;
+  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
+
+  RunResult bad = run_post(board, {board.drive_option(), "--last", "ten"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_NE(bad.err.find("--last needs a whole number of rows, not 'ten'"), std::string::npos)
+      << bad.err;
+  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
+}
+
+}  // namespace
+}  // namespace tsc::post::test
