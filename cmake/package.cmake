@@ -13,8 +13,10 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "generator bbstsc2 then reads the board's activity log and writes a framed,\n"
   "coloured list of the day's callers in the board's @-code markup, which the\n"
   "board shows to the next caller. tsc-cfg sets it up, tsc-doc is its manual\n"
-  "in a full-screen viewer, and tsc-show shows a display file as callers see\n"
-  "it, as a web page or as ANSI art.")
+  "in a full-screen viewer, tsc-show shows a display file as callers see it,\n"
+  "as a web page or as ANSI art, and tsc-post carries out the post-call steps\n"
+  "on a Linux host, for a board in an emulator or a native one (its systemd\n"
+  "units are in the documentation directory).")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
