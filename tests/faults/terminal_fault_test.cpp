@@ -96,6 +96,7 @@ void answer(TmuxSession& t, const std::string& shown, const std::string& typed) 
 }
 
 TEST(TypedAnswersTerminal, UTF8TypingIsStoredAsCodePage437AndTheUnshowableAsAQuestionMark) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t("sleep 0.5; " + bin_path("tsc-cfg") + "; echo \"status $?\"; sleep 30", dir.path(),
                 80, 25, "xterm-256color", {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
@@ -116,6 +117,7 @@ TEST(TypedAnswersTerminal, UTF8TypingIsStoredAsCodePage437AndTheUnshowableAsAQue
 }
 
 TEST(ClosedStreamsTerminal, TscDocStartedWithoutStandardErrorHasDevNullThere) {
+  TSC_SKIP_WITHOUT("tmux");
   // The viewer needs the terminal on standard input and output; standard
   // error closed is the case left to check, on the running program's own
   // descriptor table.

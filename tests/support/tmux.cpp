@@ -160,7 +160,9 @@ std::string TmuxSession::tmux(const std::vector<std::string>& args) {
   // tmux from PATH, as a user's shell runs it: a PATH without it makes the
   // terminal tests skip (they check first), not reach here.
   static const std::string program = find_on_path("tmux");
-  if (program.empty()) throw std::runtime_error("tmux not found on PATH");
+  if (program.empty())
+    throw std::runtime_error(
+        "tmux not found on PATH: a test that drives tmux starts with TSC_SKIP_WITHOUT(\"tmux\")");
   RunResult r = run_program(program, full, RunOptions{});
   return r.out;
 }

@@ -275,6 +275,7 @@ TEST(TscDocTerminal, SignalsGiveBackTheTerminalToo) {
 // bad_alloc at the first key wait, on the full screen with the keyboard raw):
 // the terminal comes back first, so the report stays on the shell's screen.
 TEST(TscDocTerminal, AnUncaughtFailureGivesBackTheTerminalFirst) {
+  TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   TmuxSession t = session(kShellScript, dir, 80, 25, {"TSC_DOC_TEST_FAILURE=1"});
   const ShellAfter after = check_shell(t, dir, "status=70");
