@@ -210,8 +210,12 @@ TEST(ConfigureInterrupted, ADirectoryThatTakesNoNewFileStopsBeforeAnythingChange
   if (getuid() != 0 && access(dir.path().c_str(), W_OK) == 0) {
     GTEST_SKIP() << "the directory stays writable for this user";
   }
-  EXPECT_EQ(run_with_streams(run), 255);
+  const int status = run_with_streams(run);
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  if (status == 126 || status == 127) {
+    GTEST_SKIP() << "user nobody cannot reach the scratch directory or the program";
+  }
+  EXPECT_EQ(status, 255);
   ::unlink(dir.file("answers").c_str());
   expect_old_files(dir, "directory without write permission");
 }
