@@ -42,7 +42,7 @@ std::string argument(const std::string& line) {
 }  // namespace
 
 std::string shipped_manual_path() {
-  return TSC_SOURCE_DIR "/src/viewer/store/manual.txt";
+  return TSC_MANUAL_AS_BUILT;
 }
 
 ManualSource read_manual_source(const std::string& path) {

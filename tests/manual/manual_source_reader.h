@@ -21,7 +21,7 @@ struct ManualSource {
   std::vector<std::string> info_lines;
 };
 
-// src/viewer/store/manual.txt of this checkout.
+// src/viewer/store/manual.txt of this checkout, as the build compiled it.
 std::string shipped_manual_path();
 
 // Reads a manual source. The escapes it knows are {tab} and {{; any other
