@@ -3,17 +3,16 @@
 #include <string>
 #include <string_view>
 
+#include "shared/banner_geometry.h"
+#include "shared/pc_colour.h"
+
 namespace tsc::configure {
 namespace {
 
-constexpr int kLightMagenta = kBannerEndColour;
-constexpr int kYellow = 14;
-constexpr int kMagenta = 5;
-constexpr int kLightCyan = 11;
-
-constexpr std::size_t kBannerWidth = 78;
-constexpr std::size_t kShadeWidth = 79;
-constexpr char kDarkShade = '\xB2';
+using pc::kLightCyan;
+using pc::kLightMagenta;
+using pc::kMagenta;
+using pc::kYellow;
 
 constexpr std::string_view kTitle =
     "             BBS TALLYSCROLL v2.0 for WILDCAT 4.x BBS  Config Prog.           ";
@@ -25,17 +24,10 @@ constexpr std::string_view kFilesLine =
 static_assert(kTitle.size() == kBannerWidth);
 static_assert(kPurposeLine.size() <= kBannerWidth && kFilesLine.size() <= kBannerWidth);
 
-// A row of the banner's width: the text, then blanks.
-std::string padded(std::string_view text) {
-  std::string row(text);
-  row.append(kBannerWidth - row.size(), ' ');
-  return row;
-}
-
 }  // namespace
 
 void paint_banner(Console& console) {
-  const std::string shade(kShadeWidth, kDarkShade);
+  const std::string shade = banner_rule();
   console.set_colour(kLightMagenta);
   console.write_line("");
   console.write_line(shade);
@@ -44,11 +36,11 @@ void paint_banner(Console& console) {
   console.write_line(kTitle);
   console.write_line("");
   console.set_colour(kMagenta);
-  console.write_line(padded(kPurposeLine));
-  console.write_line(padded(""));
+  console.write_line(banner_row(kPurposeLine));
+  console.write_line(banner_row(""));
   console.set_colour(kLightCyan);
-  console.write_line(padded(kFilesLine));
-  console.write_line(padded(""));
+  console.write_line(banner_row(kFilesLine));
+  console.write_line(banner_row(""));
   console.set_colour(kLightMagenta);
   console.write_line(shade);
   console.write_line("");

@@ -4,11 +4,12 @@
 // starting on row 12.
 
 #include "shared/console.h"
+#include "shared/pc_colour.h"
 
 namespace tsc::configure {
 
 // Light magenta: the banner's last colour, which the closing message keeps.
-inline constexpr int kBannerEndColour = 13;
+inline constexpr int kBannerEndColour = pc::kLightMagenta;
 
 // Paints the banner at the cursor; the colour left set is kBannerEndColour.
 void paint_banner(Console& console);

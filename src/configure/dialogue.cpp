@@ -6,11 +6,12 @@
 #include "configure/banner.h"
 #include "configure/config_file_writer.h"
 #include "configure/file_replacement.h"
+#include "shared/pc_colour.h"
 
 namespace tsc::configure {
 namespace {
 
-constexpr int kLightGreen = 10;
+using pc::kLightGreen;
 
 constexpr std::string_view kAllCreated = "                          All config file created.";
 

@@ -2,42 +2,32 @@
 
 #include <string_view>
 
+#include "shared/banner_geometry.h"
+#include "shared/pc_colour.h"
+
 namespace tsc::generator {
 namespace {
 
-constexpr int kMagenta = 5, kLightGreen = 10, kLightCyan = 11, kLightMagenta = 13, kYellow = 14,
-              kWhite = 15;
-constexpr std::size_t kBannerWidth = 78;
+using namespace pc;
 
 std::string indented(std::size_t blanks, std::string_view text) {
   return std::string(blanks, ' ') + std::string(text);
 }
 
-// The banner's text lines fill the 78 columns of the blank rows below them.
-std::string banner_line(std::string_view text) {
-  std::string line(text);
-  line.resize(kBannerWidth, ' ');
-  return line;
-}
-
-std::string centred_banner_line(std::string_view text) {
-  return banner_line(indented((kBannerWidth - text.size()) / 2, text));
-}
-
 std::vector<ProgressRow> build_rows() {
-  const std::string shade(79, '\xB2');
-  const std::string blank_row(kBannerWidth, ' ');
+  const std::string shade = banner_rule();
+  const std::string blank_row = banner_row("");
   return {
       {kLightMagenta, ""},
       {kLightMagenta, shade},
       {kYellow, ""},
-      {kYellow, banner_line(indented(20, "BBS TALLYSCROLL v2.0 for WILDCAT 4.x BBS"))},
+      {kYellow, banner_row(indented(20, "BBS TALLYSCROLL v2.0 for WILDCAT 4.x BBS"))},
       {kYellow, ""},
-      {kMagenta, centred_banner_line(
+      {kMagenta, centred_banner_row(
                      "Reads the board's activity log and lists today's callers, one row a call,")},
       {kMagenta, blank_row},
       {kLightCyan,
-       centred_banner_line("in a framed, coloured display screen for the callers who come next.")},
+       centred_banner_row("in a framed, coloured display screen for the callers who come next.")},
       {kLightCyan, blank_row},
       {kLightMagenta, shade},
       {kLightMagenta, ""},

@@ -8,6 +8,18 @@
 
 namespace tsc {
 
+// The sixteen PC text colours by name, as the low nibble of an attribute (the
+// first eight also as the high nibble's background).
+namespace pc {
+inline constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
+                     kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10,
+                     kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15;
+// The attribute byte of a foreground on a background.
+inline constexpr std::uint8_t attribute(int fg, int bg) {
+  return static_cast<std::uint8_t>((bg << 4) | fg);
+}
+}  // namespace pc
+
 // The ANSI / curses colour number (0..7) of the PC colour's base hue. The two
 // orders differ: PC 1 is blue, ANSI 1 is red.
 inline int ansi_hue(int pc_colour) {
