@@ -1,9 +1,9 @@
 #include "viewer/key_loop.h"
 
-#include "viewer/send_to_file.h"
 #include "viewer/menu.h"
 #include "viewer/pager_view.h"
 #include "viewer/print_run.h"
+#include "viewer/screen/colour_roles.h"
 #include "viewer/screen/colour_schemes.h"
 #include "viewer/screen/dialogues.h"
 #include "viewer/screen/display_setup.h"
@@ -12,6 +12,7 @@
 #include "viewer/screen/status_lines.h"
 #include "viewer/screen/text_rows.h"
 #include "viewer/search.h"
+#include "viewer/send_to_file.h"
 
 namespace tsc::viewer {
 
@@ -20,7 +21,6 @@ namespace {
 // Ctrl+PgDn's scan code 0x76 is a lower-case letter's value, so the pager's
 // upper-casing turns it into 0x56.
 constexpr std::uint8_t kCtrlPgDnUpperCased = 0x56;
-constexpr std::uint8_t kQuitAttr = 0x07;
 
 enum class Outcome { go_on, quit };
 
@@ -121,7 +121,7 @@ void menu(ViewerContext& v) {
 Outcome quit_question(ViewerContext& v) {
   ScreenState& s = v.screen;
   go_to(s, 1, CellGrid::kRows);
-  s.current_attr = kQuitAttr;
+  s.current_attr = role_colours(s.monochrome()).plain;
   write_at_cursor(s, "  Quit? (Y/N) Y  ");
   go_to(s, where(s).col - 3, CellGrid::kRows);
   cursor_on(s);

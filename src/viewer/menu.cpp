@@ -18,7 +18,6 @@ constexpr int kMaxTyped = 20;
 constexpr int kHintCol = 18;
 constexpr int kHintRow = 24;
 constexpr std::string_view kHint = "Use arrow keys or type letters: ";
-constexpr std::uint8_t kYellow = 0x0E;
 
 bool is_name_character(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
@@ -53,7 +52,7 @@ struct OpenMenu {
 
   void draw() {
     draw_frame(s(), 1, 1, CellGrid::kCols, CellGrid::kRows, colours.menu, kFrameSingle);
-    const std::uint8_t heading_attr = static_cast<std::uint8_t>((colours.menu & 0xF0) | kYellow);
+    const std::uint8_t heading_attr = colours.heading();
     for (int k = 1; k <= v.store.heading_count(); ++k) {
       write_centred(s(), 1, CellGrid::kCols, k, heading_attr, v.store.menu_heading(k));
     }
@@ -136,15 +135,8 @@ struct OpenMenu {
 }  // namespace
 
 MenuColours choose_menu_colours(ScreenState& s, ManualStore& store) {
-  if (!s.colour()) return {0x0F, 0x70};
-  if (store.menu_colour() < 1 || store.menu_colour() > 3) store.set_menu_colour(1);
-  switch (store.menu_colour()) {
-    case 2:
-      return {0x07, 0x30};
-    case 3:
-      return {0x4F, 0x70};
-  }
-  return {0x1F, 0x30};
+  if (s.colour() && (store.menu_colour() < 1 || store.menu_colour() > 3)) store.set_menu_colour(1);
+  return menu_colours(s.monochrome(), store.menu_colour());
 }
 
 bool run_menu(ViewerContext& v, const MenuColours& colours) {
@@ -165,8 +157,6 @@ bool run_menu(ViewerContext& v, const MenuColours& colours) {
 }
 
 void open_section_menu(ViewerContext& v) {
-  // Nothing to switch for blinking here: on a terminal bit 7 of an attribute
-  // is always a bright background.
   const MenuColours colours = choose_menu_colours(v.screen, v.store);
   fill_rect(v.screen, 1, 1, CellGrid::kCols, CellGrid::kRows, colours.menu, ' ');
   if (run_menu(v, colours)) {

@@ -5,14 +5,10 @@
 
 #include <cstdint>
 
+#include "viewer/screen/colour_roles.h"
 #include "viewer/viewer_context.h"
 
 namespace tsc::viewer {
-
-struct MenuColours {
-  std::uint8_t menu = 0x1F;       // the screen, the frame and the names
-  std::uint8_t selection = 0x30;  // the bar on the selected name
-};
 
 // The colours of the store's menu colour set. On a colour display a set
 // outside 1..3 is first put right in the store as set 1.

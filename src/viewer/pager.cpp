@@ -9,7 +9,9 @@
 #include "shared/standard_streams.h"
 #include "viewer/key_loop.h"
 #include "viewer/printer_device.h"
+#include "viewer/screen/colour_roles.h"
 #include "viewer/screen/display_setup.h"
+#include "viewer/screen/layout.h"
 #include "viewer/screen/screen_primitives.h"
 #include "viewer/screen/terminal_platform.h"
 
@@ -17,14 +19,13 @@ namespace tsc::viewer {
 
 bool start_viewer(ViewerContext& v, std::span<const std::string> arguments) {
   ScreenState& s = v.screen;
-  // The terminal always shows bit 7 as a bright background: blinking is off.
   detect_display(s, v.platform);
   v.search = SearchState{};
   if (!choose_initial_scheme(s, v.store, arguments)) return false;
   v.file_name.clear();
   s.h_offset = 0;
   s.current_attr = s.normal_attr;
-  fill_rect(s, 1, 1, CellGrid::kCols, CellGrid::kRows, 0x07, ' ');
+  fill_rect(s, 1, 1, kScreenCols, kScreenRows, role_colours(s.monochrome()).plain, ' ');
   cursor_off(s);
   v.top_line = 1;
   v.menu_selection = 1;
@@ -34,7 +35,6 @@ bool start_viewer(ViewerContext& v, std::span<const std::string> arguments) {
 
 void end_viewer(ViewerContext& v) {
   ScreenState& s = v.screen;
-  // Blinking needs no switching back: the terminal never blinked.
   cursor_on(s);
   s.current_attr = kStartUpAttr;
   fill_rect(s, 1, 1, CellGrid::kCols, CellGrid::kRows, kStartUpAttr, ' ');

@@ -8,6 +8,7 @@
 #include "viewer/printer.h"
 #include "viewer/printer_controls.h"
 #include "viewer/printer_page_length.h"
+#include "viewer/screen/colour_roles.h"
 #include "viewer/screen/dialogues.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/screen/layout.h"
@@ -18,7 +19,6 @@ namespace tsc::viewer {
 
 namespace {
 
-constexpr std::uint8_t kPrintingNoticeAttr = 0x1E;  // yellow on blue
 constexpr int kHeaderLines = 6;
 constexpr int kPageEndLines = 6;
 
@@ -36,7 +36,8 @@ void report_not_ready(ViewerContext& ctx) {
 }
 
 void show_printing_notice(ViewerContext& ctx) {
-  write_at(ctx.screen, 1, kStatusRow, kPrintingNoticeAttr, "  PRINTING (press Esc to cancel)  ");
+  write_at(ctx.screen, 1, kStatusRow, role_colours(ctx.screen.monochrome()).printing,
+           "  PRINTING (press Esc to cancel)  ");
 }
 
 // The printer kind, the scope and the page length; nothing when the reader

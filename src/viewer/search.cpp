@@ -6,6 +6,7 @@
 
 #include "viewer/output_question.h"
 #include "viewer/pager_view.h"
+#include "viewer/screen/colour_roles.h"
 #include "viewer/screen/dialogues.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/screen/layout.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int kProgressEvery = 80;
 constexpr int kPercentCol = 13;
 constexpr int kUnsuccessfulPauseMs = 1500;
-constexpr std::uint8_t kUnsuccessfulAttr = 0x0E;
 // The hit goes on the eleventh text row, with ten lines of context above.
 constexpr int kLinesAboveHit = 10;
 
@@ -154,7 +154,7 @@ std::string_view unsuccessful_message(bool repeat, bool global) {
 void report_unsuccessful(ViewerContext& v, bool repeat) {
   ScreenState& s = v.screen;
   clear_status_row(s);
-  write_centred(s, 1, CellGrid::kCols, kStatusRow, kUnsuccessfulAttr,
+  write_centred(s, 1, CellGrid::kCols, kStatusRow, role_colours(s.monochrome()).notice,
                 unsuccessful_message(repeat, v.search.global));
   v.platform.pause_ms(s.grid, kUnsuccessfulPauseMs);
 }

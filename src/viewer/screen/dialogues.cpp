@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "viewer/screen/colour_roles.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/screen/layout.h"
 #include "viewer/screen/line_input.h"
@@ -66,7 +67,7 @@ std::string prompt_line(ScreenState& s, Platform& platform, const ManualStore& s
 }
 
 void show_info_box(ScreenState& s, Platform& platform, const ManualStore& store) {
-  const std::uint8_t box_attr = s.colour() ? 0x1F : 0x07;
+  const std::uint8_t box_attr = role_colours(s.monochrome()).info_box;
   open_window(s, 8, 6, 72, 20, box_attr, kFrameSingle);
   s.current_attr = box_attr;
   // The box has room for no more lines than a store can hold.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "viewer/screen/colour_roles.h"
 #include "viewer/screen/colour_schemes.h"
 #include "viewer/screen/whole_number.h"
 
@@ -30,15 +31,12 @@ std::string invalid_colour_text() {
 
 void derive_prompt_attribute(ScreenState& s, const ManualStore& store) {
   const int own = store.colour_scheme();
-  if (s.monochrome() || own == 4 || own == 7) {
-    s.prompt_attr = 0x0F;
-    return;
-  }
-  s.prompt_attr = 0x1F;
+  s.prompt_attr = role_colours(s.monochrome()).prompt;
+  if (s.colour() && (own == 4 || own == 7)) s.prompt_attr = kPromptOnBlueSchemes;
 }
 
 void set_highlight_attribute(ScreenState& s) {
-  s.highlight_attr = s.monochrome() ? 0x70 : 0x30;
+  s.highlight_attr = role_colours(s.monochrome()).highlight;
 }
 
 }  // namespace tsc::viewer

@@ -5,9 +5,7 @@
 namespace tsc::viewer {
 
 Key read_key(ScreenState& s, Platform& platform) {
-  const Key key = platform.read_key(s.grid);
-  s.extended_key = key.extended;
-  return key;
+  return platform.read_key(s.grid);
 }
 
 bool key_waiting(ScreenState& s, Platform& platform) {

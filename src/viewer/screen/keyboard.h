@@ -33,8 +33,8 @@ inline constexpr std::uint8_t kScanDel = 0x53;
 inline constexpr std::uint8_t kScanCtrlPgDn = 0x76;
 inline constexpr std::uint8_t kScanCtrlPgUp = 0x84;
 
-// Waits for a key (the platform shows the screen first) and records in
-// s.extended_key whether it came as a pair.
+// Waits for a key (the platform shows the screen first); the key tells whether
+// it came as a pair.
 Key read_key(ScreenState& s, Platform& platform);
 // Whether a key is ready, without taking it.
 bool key_waiting(ScreenState& s, Platform& platform);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "viewer/screen/colour_roles.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/screen/screen_primitives.h"
 
@@ -12,7 +13,7 @@ namespace {
 // The field while it is edited: white on blue, or black on light grey on a
 // monochrome display.
 std::uint8_t field_colour(const ScreenState& s) {
-  return s.monochrome() ? 0x70 : 0x1F;
+  return role_colours(s.monochrome()).field;
 }
 
 std::string blanks(int count) {

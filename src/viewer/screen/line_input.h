@@ -13,8 +13,7 @@ namespace tsc::viewer {
 
 struct EditResult {
   std::string text;
-  // Enter or Esc (ordinary), or Up or Down (extended); s.extended_key is set
-  // to match.
+  // Enter or Esc (ordinary), or Up or Down (extended).
   Key ending_key;
 };
 

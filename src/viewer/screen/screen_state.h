@@ -12,9 +12,8 @@
 namespace tsc::viewer {
 
 // What kind of display the reader has. A terminal with colours is always the
-// EGA/VGA kind; there is no colour adapter without EGA on a terminal.
+// EGA/VGA kind (3); there is no colour adapter without EGA (2) on a terminal.
 inline constexpr int kMonochromeDisplay = 1;
-inline constexpr int kColourDisplay = 2;
 inline constexpr int kEgaVgaDisplay = 3;
 
 // A rectangle of the screen put aside by open_window, with the cursor as it was.
@@ -48,10 +47,8 @@ struct ScreenState {
 
   std::vector<SavedWindow> windows;
 
-  // Keyboard layer: insert mode lasts from one field to the next; extended_key
-  // tells whether the last key read came as a pair (arrows, function keys).
+  // Keyboard layer: insert mode lasts from one field to the next.
   bool insert_mode = true;
-  bool extended_key = false;
   // Set by prompt_line: the reader left the prompt with Esc.
   bool prompt_cancelled = false;
 

@@ -120,7 +120,6 @@ TEST(EditLine, EditingRules) {
     const EditResult result = edit_line(s, platform, kColumn, kRow, c.width, c.default_text);
     EXPECT_EQ(result.text, c.text) << c.name;
     EXPECT_EQ(result.ending_key, c.ending) << c.name;
-    EXPECT_EQ(s.extended_key, c.ending.extended) << c.name;
     EXPECT_EQ(where(s), (CursorPosition{c.cursor_col, kRow})) << c.name;
     EXPECT_EQ(platform.keys_left(), 0u) << c.name;
   }
@@ -223,9 +222,7 @@ TEST(ReadKey, SetsTheExtendedFlag) {
   ScreenState s;
   EXPECT_TRUE(key_waiting(s, platform));
   EXPECT_EQ(read_key(s, platform), extended(kScanUp));
-  EXPECT_TRUE(s.extended_key);
   EXPECT_EQ(read_key(s, platform), ordinary('a'));
-  EXPECT_FALSE(s.extended_key);
   EXPECT_FALSE(key_waiting(s, platform));
 }
 
