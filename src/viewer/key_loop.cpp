@@ -119,22 +119,10 @@ void menu(ViewerContext& v) {
 // "Quit? (Y/N)" with the cursor on the Y; Enter or Y quits, Esc or N goes
 // back to the manual.
 Outcome quit_question(ViewerContext& v) {
-  ScreenState& s = v.screen;
-  go_to(s, 1, CellGrid::kRows);
-  s.current_attr = role_colours(s.monochrome()).plain;
-  write_at_cursor(s, "  Quit? (Y/N) Y  ");
-  go_to(s, where(s).col - 3, CellGrid::kRows);
-  cursor_on(s);
-  for (;;) {
-    const Key key = read_key(s, v.platform);
-    if (key.extended) continue;
-    const unsigned char answer = upper_char(key.code);
-    if (answer == kKeyEnter || answer == 'Y') return Outcome::quit;
-    if (answer == kKeyEsc || answer == 'N') break;
-  }
-  cursor_off(s);
-  redraw_status_lines(s, v.store, v.top_line);
-  return Outcome::go_on;
+  const OneKeyQuestion question{"  Quit? (Y/N) Y  ", "YN\r\x1b", 3,
+                                role_colours(v.screen.monochrome()).plain};
+  const unsigned char answer = ask_one_key(v.screen, v.platform, v.store, v.top_line, question);
+  return answer == 'Y' || answer == kKeyEnter ? Outcome::quit : Outcome::go_on;
 }
 
 void act_on_extended(ViewerContext& v, std::uint8_t code) {

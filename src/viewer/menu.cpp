@@ -151,20 +151,21 @@ bool run_menu(ViewerContext& v, const MenuColours& colours) {
   menu.draw();
   const bool chosen = menu.run();
   v.menu_selection = static_cast<std::uint8_t>(menu.selection);
-  v.screen.prompt_cancelled = !chosen;
   cursor_off(v.screen);
   return chosen;
 }
 
-void open_section_menu(ViewerContext& v) {
+bool open_section_menu(ViewerContext& v) {
   const MenuColours colours = choose_menu_colours(v.screen, v.store);
   fill_rect(v.screen, 1, 1, CellGrid::kCols, CellGrid::kRows, colours.menu, ' ');
-  if (run_menu(v, colours)) {
+  const bool chosen = run_menu(v, colours);
+  if (chosen) {
     // A damaged section table may hold a start of 0; the view never goes
     // above line 1.
     v.top_line = std::max<std::uint16_t>(1, v.store.section_start(v.menu_selection));
   }
   redraw_pager_screen(v);
+  return chosen;
 }
 
 }  // namespace tsc::viewer

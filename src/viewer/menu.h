@@ -20,7 +20,8 @@ MenuColours choose_menu_colours(ScreenState& s, ManualStore& store);
 bool run_menu(ViewerContext& v, const MenuColours& colours);
 
 // The whole menu from the pager: Enter moves top_line to the chosen section's
-// first line, Esc leaves it. Ends with the pager screen drawn again.
-void open_section_menu(ViewerContext& v);
+// first line, Esc leaves it. Ends with the pager screen drawn again. Returns
+// false for Esc.
+bool open_section_menu(ViewerContext& v);
 
 }  // namespace tsc::viewer

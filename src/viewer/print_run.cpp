@@ -51,11 +51,11 @@ std::optional<PrintSettings> ask_print_settings(ViewerContext& ctx) {
   settings.kind = kind == 'H' ? PrinterKind::hewlett_packard : PrinterKind::epson;
   for (;;) {
     if (!ask_output_scope(ctx)) return std::nullopt;
-    const std::string answer =
-        prompt_line(ctx.screen, ctx.platform, ctx.store, ctx.top_line,
-                    "Printing page length: ", std::to_string(settings.page_length));
-    if (ctx.screen.prompt_cancelled) return std::nullopt;
-    const std::optional<int> length = parse_page_length(answer);
+    const std::optional<std::string> answer =
+        prompt_line(ctx.screen, ctx.platform, ctx.store, ctx.top_line, "Printing page length: ",
+                    std::to_string(settings.page_length));
+    if (!answer) return std::nullopt;
+    const std::optional<int> length = parse_page_length(*answer);
     settings.page_length = length.value_or(kDefaultPageLength);
     if (length && page_length_accepted(*length)) break;
   }

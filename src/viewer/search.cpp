@@ -1,6 +1,7 @@
 #include "viewer/search.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,37 +39,23 @@ struct ScanResult {
 // "Text to find: " with the last text as default. false when the reader left
 // with Esc; the search text is kept as it was then.
 bool ask_search_text(ViewerContext& v) {
-  const std::string text =
+  const std::optional<std::string> text =
       prompt_line(v.screen, v.platform, v.store, v.top_line, "Text to find: ", v.search.text);
-  if (v.screen.prompt_cancelled) return false;
-  v.search.text = text;
-  v.search.pattern = upper_text(text);
+  if (!text) return false;
+  v.search.text = *text;
+  v.search.pattern = upper_text(*text);
   return true;
 }
 
 // Global or local, the last mode as default. false for Esc.
 bool ask_search_mode(ViewerContext& v) {
-  ScreenState& s = v.screen;
-  s.current_attr = s.prompt_attr;
-  go_to(s, 1, kStatusRow);
-  write_at_cursor(s, " <G>lobal or <L>ocal search? ");
-  write_at_cursor(s, v.search.global ? "G " : "L ");
-  go_to(s, where(s).col - 2, kStatusRow);
-  cursor_on(s);
-  bool chosen = true;
-  for (;;) {
-    const Key key = read_key(s, v.platform);
-    if (key.extended) continue;
-    const unsigned char answer = upper_char(key.code);
-    if (answer == 'G') v.search.global = true;
-    if (answer == 'L') v.search.global = false;
-    if (answer == kKeyEsc) chosen = false;
-    if (answer == 'G' || answer == 'L' || answer == kKeyEnter || answer == kKeyEsc) break;
-  }
-  cursor_off(s);
-  s.current_attr = s.normal_attr;
-  redraw_status_lines(s, v.store, v.top_line);
-  return chosen;
+  const std::string question =
+      std::string(" <G>lobal or <L>ocal search? ") + (v.search.global ? "G " : "L ");
+  const unsigned char answer =
+      ask_one_key(v.screen, v.platform, v.store, v.top_line, {question, "GL\r\x1b"});
+  if (answer == 'G') v.search.global = true;
+  if (answer == 'L') v.search.global = false;
+  return answer != kKeyEsc;
 }
 
 void set_range_from_mode(ViewerContext& v) {

@@ -1,5 +1,6 @@
 #include "viewer/send_to_file.h"
 
+#include <optional>
 #include <string>
 
 #include "shared/dos_name.h"
@@ -53,9 +54,10 @@ std::string file_line(int left_margin, std::string_view text) {
 
 void run_send_to_file(ViewerContext& ctx) {
   if (!ask_output_scope(ctx)) return;
-  const std::string typed = prompt_line(ctx.screen, ctx.platform, ctx.store, ctx.top_line,
-                                        "Filename to send to: ", ctx.file_name);
-  if (ctx.screen.prompt_cancelled) return;
+  const std::optional<std::string> answer = prompt_line(
+      ctx.screen, ctx.platform, ctx.store, ctx.top_line, "Filename to send to: ", ctx.file_name);
+  if (!answer) return;
+  const std::string& typed = *answer;
   ctx.file_name = typed;
   // The reader names files as on DOS: an existing file in other letter case
   // is the file meant.

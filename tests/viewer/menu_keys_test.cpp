@@ -241,11 +241,11 @@ TEST(MenuOpening, EnterJumpsToTheSectionEscLeavesTheView) {
     r.start_screen();
     r.v.top_line = 5;
     r.v.menu_selection = 2;
-    open_section_menu(r.v);
+    const bool chosen = open_section_menu(r.v);
     // The menu opened on the entry chosen last and keeps the new one.
     EXPECT_EQ(r.v.menu_selection, 1);
     EXPECT_EQ(r.v.top_line, 5);
-    EXPECT_TRUE(r.screen.prompt_cancelled);
+    EXPECT_FALSE(chosen);
     EXPECT_EQ(row_text(r.screen.grid, 25, 8, 12), "    5");
     EXPECT_EQ(row_attrs(r.platform.shown[0], 13, 35, 46), attr_run(0x30, 12));
   }

@@ -27,42 +27,44 @@ void show_message(ScreenState& s, Platform& platform, const ManualStore& store,
   redraw_status_lines(s, store, top_line);
 }
 
-bool ask_yes_no(ScreenState& s, Platform& platform, const ManualStore& store,
-                std::uint16_t top_line, std::string_view question) {
-  s.current_attr = s.prompt_attr;
+unsigned char ask_one_key(ScreenState& s, Platform& platform, const ManualStore& store,
+                          std::uint16_t top_line, const OneKeyQuestion& question) {
+  s.current_attr = question.attr != 0 ? question.attr : s.prompt_attr;
   go_to(s, 1, kStatusRow);
-  write_at_cursor(s, " " + std::string(question) + " ? (Y/N) Y ");
-  const CursorPosition end = where(s);
-  go_to(s, end.col - 2, end.row);
+  write_at_cursor(s, question.text);
+  go_to(s, where(s).col - question.cursor_back, kStatusRow);
   cursor_on(s);
-  bool yes = false;
-  for (;;) {
+  unsigned char answer = 0;
+  while (answer == 0) {
     const Key key = read_key(s, platform);
     if (key.extended) continue;
-    const unsigned char answer = upper_char(key.code);
-    if (answer == 'Y' || answer == kKeyEnter) {
-      yes = true;
-      break;
-    }
-    if (answer == 'N') break;
+    const unsigned char c = upper_char(key.code);
+    if (question.keys.find(static_cast<char>(c)) != std::string_view::npos) answer = c;
   }
   cursor_off(s);
   s.current_attr = s.normal_attr;
   redraw_status_lines(s, store, top_line);
-  return yes;
+  return answer;
 }
 
-std::string prompt_line(ScreenState& s, Platform& platform, const ManualStore& store,
+bool ask_yes_no(ScreenState& s, Platform& platform, const ManualStore& store,
+                std::uint16_t top_line, std::string_view question) {
+  const std::string text = " " + std::string(question) + " ? (Y/N) Y ";
+  const unsigned char answer = ask_one_key(s, platform, store, top_line, {text, "YN\r"});
+  return answer != 'N';
+}
+
+std::optional<std::string> prompt_line(ScreenState& s, Platform& platform, const ManualStore& store,
                         std::uint16_t top_line, std::string_view prompt,
                         std::string_view default_text) {
   s.current_attr = s.prompt_attr;
   std::string text(default_text);
   const Key ending =
       input_field(s, platform, 1, kStatusRow, kPromptWidth, " " + std::string(prompt), text);
-  s.prompt_cancelled = !ending.extended && ending.code == kKeyEsc;
   cursor_off(s);
   s.current_attr = s.normal_attr;
   redraw_status_lines(s, store, top_line);
+  if (!ending.extended && ending.code == kKeyEsc) return std::nullopt;
   return text;
 }
 

@@ -4,6 +4,7 @@
 // the line the status line shows.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,15 +18,34 @@ namespace tsc::viewer {
 void show_message(ScreenState& s, Platform& platform, const ManualStore& store,
                   std::uint16_t top_line, std::string_view text);
 
+// A question on row 25 answered with one key: the text from column 1, the
+// cursor on its default letter, `cursor_back` columns before the text's end.
+struct OneKeyQuestion {
+  std::string_view text;
+  // The keys that answer, as upper-cased codes; Enter and Esc among them only
+  // where they answer.
+  std::string_view keys;
+  int cursor_back = 2;
+  // The attribute of the text; 0 for the prompt attribute.
+  std::uint8_t attr = 0;
+};
+
+// Shows the question and reads keys until an ordinary key, upper-cased (a..z
+// only), is one of its keys; extended keys and every other key are ignored.
+// Afterwards the cursor is off, the writing attribute is the normal text one
+// and the status lines are drawn again. Returns the key.
+unsigned char ask_one_key(ScreenState& s, Platform& platform, const ManualStore& store,
+                          std::uint16_t top_line, const OneKeyQuestion& question);
+
 // Asks " question ? (Y/N) Y " with the cursor on the last Y and waits for Y, N
 // or Enter (which means yes); Esc and extended keys are ignored.
 bool ask_yes_no(ScreenState& s, Platform& platform, const ManualStore& store,
                 std::uint16_t top_line, std::string_view question);
 
 // Asks for a line of at most 37 characters after " prompt", starting from the
-// default. Sets s.prompt_cancelled when the reader left with Esc, in which case
-// the default comes back unchanged; any other ending accepts the text.
-std::string prompt_line(ScreenState& s, Platform& platform, const ManualStore& store,
+// default. Nothing when the reader left with Esc; any other ending accepts the
+// text.
+std::optional<std::string> prompt_line(ScreenState& s, Platform& platform, const ManualStore& store,
                         std::uint16_t top_line, std::string_view prompt,
                         std::string_view default_text);
 

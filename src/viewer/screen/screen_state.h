@@ -49,8 +49,6 @@ struct ScreenState {
 
   // Keyboard layer: insert mode lasts from one field to the next.
   bool insert_mode = true;
-  // Set by prompt_line: the reader left the prompt with Esc.
-  bool prompt_cancelled = false;
 
   // Text columns (left margin included) hidden at the left of every text row.
   std::uint8_t h_offset = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,10 +121,11 @@ TEST_F(DialogueTest, PromptEditsTheDefaultAndTellsWhetherItWasCancelled) {
   };
   for (const Case& c : cases) {
     SetUp();
-    s.prompt_cancelled = !c.cancelled;
     test::ScriptedPlatform platform(c.keys);
-    EXPECT_EQ(prompt_line(s, platform, store, 3, "Text to find: ", "board"), c.text);
-    EXPECT_EQ(s.prompt_cancelled, c.cancelled) << c.text;
+    const std::optional<std::string> answer =
+        prompt_line(s, platform, store, 3, "Text to find: ", "board");
+    EXPECT_EQ(answer.value_or("board"), c.text);
+    EXPECT_EQ(!answer.has_value(), c.cancelled) << c.text;
     EXPECT_EQ(s.grid.cells, pager_screen().cells) << c.text;
     EXPECT_FALSE(s.grid.cursor_shape.visible());
     EXPECT_EQ(s.current_attr, 0x1E);
