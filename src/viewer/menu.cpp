@@ -6,7 +6,7 @@
 
 #include "viewer/menu_layout.h"
 #include "viewer/menu_match.h"
-#include "viewer/pager_view.h"
+#include "viewer/pager_screen.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/screen/screen_primitives.h"
 
@@ -164,6 +164,7 @@ bool open_section_menu(ViewerContext& v) {
     // above line 1.
     v.top_line = std::max<std::uint16_t>(1, v.store.section_start(v.menu_selection));
   }
+  forget_hit_mark(v);
   redraw_pager_screen(v);
   return chosen;
 }

@@ -52,8 +52,8 @@ std::optional<PrintSettings> ask_print_settings(ViewerContext& ctx) {
   for (;;) {
     if (!ask_output_scope(ctx)) return std::nullopt;
     const std::optional<std::string> answer =
-        prompt_line(ctx.screen, ctx.platform, ctx.store, ctx.top_line, "Printing page length: ",
-                    std::to_string(settings.page_length));
+        prompt_line(ctx.screen, ctx.platform, ctx.store, ctx.top_line,
+                    "Printing page length: ", std::to_string(settings.page_length));
     if (!answer) return std::nullopt;
     const std::optional<int> length = parse_page_length(*answer);
     settings.page_length = length.value_or(kDefaultPageLength);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "viewer/output_question.h"
-#include "viewer/pager_view.h"
+#include "viewer/pager_screen.h"
 #include "viewer/screen/colour_roles.h"
 #include "viewer/screen/dialogues.h"
 #include "viewer/screen/keyboard.h"
@@ -109,25 +109,15 @@ ScanResult scan(ViewerContext& v, const PatternFinder& finder, int from, LineRan
   return {ScanEnd::none};
 }
 
-void mark_match(ViewerContext& v, int row, std::size_t position) {
-  ScreenState& s = v.screen;
-  const int first = v.store.left_margin() + static_cast<int>(position) - s.h_offset;
-  const int length = static_cast<int>(v.search.text.size());
-  for (int col = first; col < first + length; ++col) {
-    if (col < 1 || col > CellGrid::kCols) continue;
-    const char shown = static_cast<char>(char_at(s, col, row));
-    write_at(s, col, row, s.highlight_attr, std::string_view(&shown, 1));
-  }
-}
-
 void place_hit(ViewerContext& v, int line, std::size_t position) {
   v.search.continuation_line = static_cast<std::uint16_t>(line + 1);
   v.search.continuation_set = true;
   // Not held back at the end of the manual: a hit near the end may leave blank
   // rows under the last line.
   v.top_line = static_cast<std::uint16_t>(line > kLinesAboveHit ? line - kLinesAboveHit : 1);
-  redraw_view(v);
-  mark_match(v, line - v.top_line + 2, position);
+  // The matched characters are marked where the screen shows them.
+  v.mark = HitMark{line, v.store.left_margin() + static_cast<int>(position) - v.h_offset,
+                   static_cast<int>(v.search.text.size())};
 }
 
 std::string_view unsuccessful_message(bool repeat, bool global) {
@@ -172,8 +162,8 @@ void run_search(ViewerContext& v) {
   const ScanResult result = scan(v, finder, first_line_to_scan(v, repeat, range), range, repeat);
   switch (result.end) {
     case ScanEnd::cancelled:
-      redraw_status_lines(s, v.store, v.top_line);
-      redraw_view(v);
+      forget_hit_mark(v);
+      redraw_pager_screen(v);
       return;
     case ScanEnd::hit:
       place_hit(v, result.line, result.position);
@@ -182,7 +172,7 @@ void run_search(ViewerContext& v) {
       report_unsuccessful(v, repeat);
       break;
   }
-  redraw_status_lines(s, v.store, v.top_line);
+  redraw_pager_screen(v);
 }
 
 }  // namespace tsc::viewer

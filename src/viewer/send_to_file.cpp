@@ -6,13 +6,13 @@
 #include "shared/dos_name.h"
 #include "viewer/output_question.h"
 #include "viewer/output_scope.h"
+#include "viewer/pager_screen.h"
 #include "viewer/save_file.h"
 #include "viewer/screen/dialogues.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/screen/layout.h"
 #include "viewer/screen/screen_primitives.h"
 #include "viewer/screen/status_lines.h"
-#include "viewer/screen/text_rows.h"
 
 namespace tsc::viewer {
 
@@ -86,8 +86,8 @@ void run_send_to_file(ViewerContext& ctx) {
     if (esc_pressed(ctx)) {
       // What was written so far goes, unless the name was not a plain file.
       file.discard();
-      redraw_status_lines(ctx.screen, ctx.store, ctx.top_line);
-      redraw_text_area(ctx.screen, ctx.store, ctx.top_line);
+      forget_hit_mark(ctx);
+      redraw_pager_screen(ctx);
       return;
     }
     if (!written) {
@@ -102,7 +102,7 @@ void run_send_to_file(ViewerContext& ctx) {
     show_write_error(ctx);
     return;
   }
-  redraw_status_lines(ctx.screen, ctx.store, ctx.top_line);
+  redraw_pager_screen(ctx);
 }
 
 }  // namespace tsc::viewer

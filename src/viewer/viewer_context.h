@@ -24,6 +24,14 @@ struct SearchState {
   std::uint16_t continuation_line = 0;  // the line after the last hit
 };
 
+// A search hit marked on the screen: the manual line and the screen columns of
+// the matched characters (line 0: none).
+struct HitMark {
+  int line = 0;
+  int first_col = 0;
+  int length = 0;
+};
+
 struct ViewerContext {
   ScreenState& screen;
   Platform& platform;
@@ -31,7 +39,10 @@ struct ViewerContext {
 
   // The manual line on screen row 2; rows 2..24 show top_line .. top_line + 22.
   std::uint16_t top_line = 1;
+  // Text columns (left margin included) hidden at the left of every text row.
+  std::uint8_t h_offset = 0;
   std::uint8_t menu_selection = 1;
+  HitMark mark{};
 
   // One range for search, printing and file output.
   LineRange line_range{};

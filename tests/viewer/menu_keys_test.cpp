@@ -7,8 +7,8 @@
 
 #include "viewer/fixtures/fixture_store.h"
 #include "viewer/menu.h"
+#include "viewer/pager_screen.h"
 #include "viewer/pager_test_run.h"
-#include "viewer/pager_view.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/support/grid_text.h"
 

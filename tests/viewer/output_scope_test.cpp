@@ -33,7 +33,9 @@ struct ScopeCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const ScopeCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ScopeCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class ScopeAnswer : public ::testing::TestWithParam<ScopeCase> {};
 

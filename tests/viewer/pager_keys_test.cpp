@@ -1,13 +1,14 @@
 // The pager's keys on the in-memory screen: paging and scrolling through the
 // plain manual of 128 lines and a short one, shifting sideways, the colour key, the keys
 // that hand over to other parts, Q and the quit question.
+#include "viewer/pager_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "viewer/fixtures/fixture_store.h"
-#include "viewer/key_loop.h"
 #include "viewer/pager_test_run.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/screen/screen_primitives.h"
@@ -43,7 +44,7 @@ std::string right_aligned(int n) {
 // The text area as a full repaint at top_line would draw it.
 bool text_area_shows(const ViewerRun& r, const CellGrid& g, int top_line) {
   ScreenState fresh = r.screen;
-  redraw_text_area(fresh, r.v.store, top_line);
+  redraw_text_area(fresh, r.v.store, top_line, r.v.h_offset);
   for (int row = kFirstTextRow; row <= kLastTextRow; ++row) {
     for (int col = 1; col <= CellGrid::kCols; ++col) {
       if (!(fresh.grid.at(col, row) == g.at(col, row))) return false;
@@ -178,17 +179,17 @@ TEST(PagerKeys, ShiftingSideways) {
     SCOPED_TRACE("from " + std::to_string(c.start) + ", key " + std::to_string(c.key.code));
     ViewerRun r(f.store(), with_quit({c.key}));
     r.start();
-    r.screen.h_offset = static_cast<std::uint8_t>(c.start);
-    redraw_text_area(r.screen, f.store(), 1);
+    r.v.h_offset = static_cast<std::uint8_t>(c.start);
+    redraw_text_area(r.screen, f.store(), 1, r.v.h_offset);
     run_key_loop(r.v);
-    EXPECT_EQ(r.screen.h_offset, c.h_offset);
+    EXPECT_EQ(r.v.h_offset, c.h_offset);
     EXPECT_TRUE(text_area_shows(r, r.screen.grid, 1));
   }
   // At 193 the line's last character, which follows 4 + 209 columns, is in column 21.
   ViewerRun r(f.store(), with_quit({}));
   r.start();
-  r.screen.h_offset = 193;
-  redraw_text_area(r.screen, f.store(), 1);
+  r.v.h_offset = 193;
+  redraw_text_area(r.screen, f.store(), 1, r.v.h_offset);
   EXPECT_EQ(row_text(r.screen.grid, 2, 12, 22), "ABCDEFGHIJ ");
 }
 

@@ -8,8 +8,8 @@
 #include "support/grid_text.h"
 #include "support/scripted_platform.h"
 #include "viewer/fixtures/fixture_store.h"
-#include "viewer/key_loop.h"
-#include "viewer/pager.h"
+#include "viewer/pager_keys.h"
+#include "viewer/viewer_program.h"
 
 namespace tsc::viewer {
 namespace {

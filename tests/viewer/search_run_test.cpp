@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "viewer/fixtures/fixture_store.h"
+#include "viewer/pager_screen.h"
 #include "viewer/pager_test_run.h"
-#include "viewer/pager_view.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/screen/status_lines.h"
 #include "viewer/search.h"
@@ -177,7 +177,7 @@ TEST_F(SearchTest, OnlyTheVisibleCellsOfAMatchAreMarked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     open(c.line + "\n");
-    r->screen.h_offset = static_cast<std::uint8_t>(c.h_offset);
+    r->v.h_offset = static_cast<std::uint8_t>(c.h_offset);
     find(*r, "needle");
     const CellGrid& g = r->screen.grid;
     for (int col = 1; col <= 80; ++col) {

@@ -55,8 +55,8 @@ bool ask_yes_no(ScreenState& s, Platform& platform, const ManualStore& store,
 }
 
 std::optional<std::string> prompt_line(ScreenState& s, Platform& platform, const ManualStore& store,
-                        std::uint16_t top_line, std::string_view prompt,
-                        std::string_view default_text) {
+                                       std::uint16_t top_line, std::string_view prompt,
+                                       std::string_view default_text) {
   s.current_attr = s.prompt_attr;
   std::string text(default_text);
   const Key ending =

@@ -46,8 +46,8 @@ bool ask_yes_no(ScreenState& s, Platform& platform, const ManualStore& store,
 // default. Nothing when the reader left with Esc; any other ending accepts the
 // text.
 std::optional<std::string> prompt_line(ScreenState& s, Platform& platform, const ManualStore& store,
-                        std::uint16_t top_line, std::string_view prompt,
-                        std::string_view default_text);
+                                       std::uint16_t top_line, std::string_view prompt,
+                                       std::string_view default_text);
 
 // The information box over the middle of the screen, with the store's lines
 // centred in it; any key closes it and puts the screen back.

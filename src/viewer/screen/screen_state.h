@@ -49,9 +49,6 @@ struct ScreenState {
 
   // Keyboard layer: insert mode lasts from one field to the next.
   bool insert_mode = true;
-
-  // Text columns (left margin included) hidden at the left of every text row.
-  std::uint8_t h_offset = 0;
 };
 
 }  // namespace tsc::viewer

@@ -23,14 +23,14 @@ bool is_fragment_byte(const ManualStore& store, unsigned char b) {
 
 }  // namespace
 
-void paint_text_row(ScreenState& s, const ManualStore& store, int line, int row) {
+void paint_text_row(ScreenState& s, const ManualStore& store, int line, int row, int h_offset) {
   std::uint8_t attr = s.normal_attr;
   if (line < 1 || line > store.line_count()) {
     blanks(s, 1, kCols, row, attr);
     return;
   }
   const std::string_view bytes = store.line_bytes(static_cast<std::uint16_t>(line));
-  const int h = s.h_offset;
+  const int h = h_offset;
   const int margin = store.left_margin();
   std::size_t next = 0;
   int col = 0;  // not set yet
@@ -74,9 +74,9 @@ void paint_text_row(ScreenState& s, const ManualStore& store, int line, int row)
   blanks(s, col, kCols, row, attr);
 }
 
-void redraw_text_area(ScreenState& s, const ManualStore& store, int top_line) {
+void redraw_text_area(ScreenState& s, const ManualStore& store, int top_line, int h_offset) {
   for (int row = kFirstTextRow; row <= kLastTextRow; ++row) {
-    paint_text_row(s, store, top_line + row - kFirstTextRow, row);
+    paint_text_row(s, store, top_line + row - kFirstTextRow, row, h_offset);
   }
 }
 

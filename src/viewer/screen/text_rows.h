@@ -8,14 +8,14 @@
 
 namespace tsc::viewer {
 
-// Draws manual line `line` into screen row `row`, shifted left by s.h_offset
+// Draws manual line `line` into screen row `row`, shifted left by h_offset
 // columns (left margin included). A switch-on code turns the rest of the row,
 // blank fill included, to the emphasis attribute; a switch-off code back to
 // normal. An item that would cross column 80 ends the row. A line outside the
 // manual is a blank row.
-void paint_text_row(ScreenState& s, const ManualStore& store, int line, int row);
+void paint_text_row(ScreenState& s, const ManualStore& store, int line, int row, int h_offset = 0);
 // Rows 2..24 with lines top_line .. top_line + 22.
-void redraw_text_area(ScreenState& s, const ManualStore& store, int top_line);
+void redraw_text_area(ScreenState& s, const ManualStore& store, int top_line, int h_offset = 0);
 
 enum class ScrollDirection {
   up,    // row 2 is lost, row 24 comes in blank

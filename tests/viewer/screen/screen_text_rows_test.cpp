@@ -103,10 +103,9 @@ TEST(PaintTextRow, MarginOffsetTabsCodesAndFragments) {
     const ManualStore store = image.store();
     ScreenState s;
     apply_colour_scheme(s, 13);
-    s.h_offset = static_cast<std::uint8_t>(c.h);
     fill_rect(s, 1, 1, 80, 25, 0x40, '#');
-    paint_text_row(s, store, 1, 7);
-    paint_text_row(s, store, 2, 8);
+    paint_text_row(s, store, 1, 7, c.h);
+    paint_text_row(s, store, 2, 8, c.h);
     EXPECT_EQ(row_text(s.grid, 7), padded(c.text)) << c.name;
     EXPECT_EQ(attr_letters(s, 7), padded(c.attrs, c.attrs.back())) << c.name;
     // The next row starts in the normal attribute whatever came before.

@@ -1,16 +1,14 @@
-#include "viewer/key_loop.h"
+#include "viewer/pager_keys.h"
 
 #include "viewer/menu.h"
-#include "viewer/pager_view.h"
+#include "viewer/pager_screen.h"
 #include "viewer/print_run.h"
 #include "viewer/screen/colour_roles.h"
 #include "viewer/screen/colour_schemes.h"
 #include "viewer/screen/dialogues.h"
 #include "viewer/screen/display_setup.h"
 #include "viewer/screen/keyboard.h"
-#include "viewer/screen/screen_primitives.h"
-#include "viewer/screen/status_lines.h"
-#include "viewer/screen/text_rows.h"
+#include "viewer/screen/layout.h"
 #include "viewer/search.h"
 #include "viewer/send_to_file.h"
 
@@ -28,56 +26,49 @@ int line_count(const ViewerContext& v) {
   return v.store.line_count();
 }
 
+// The view moves to another place or shifts: the text area is drawn afresh,
+// without the mark of a hit.
+void move_to(ViewerContext& v, int top_line) {
+  v.top_line = static_cast<std::uint16_t>(top_line);
+  forget_hit_mark(v);
+}
+
 void line_up(ViewerContext& v) {
-  if (v.top_line <= 1) return;
-  scroll_text_area(v.screen, ScrollDirection::down);
-  --v.top_line;
-  paint_text_row(v.screen, v.store, v.top_line, kFirstTextRow);
+  if (v.top_line > 1) --v.top_line;
 }
 
 void page_down(ViewerContext& v) {
-  if (v.top_line + kPageStep >= line_count(v)) return;
-  v.top_line = static_cast<std::uint16_t>(v.top_line + kPageStep);
-  redraw_view(v);
+  if (v.top_line + kPageStep < line_count(v)) move_to(v, v.top_line + kPageStep);
 }
 
 void page_up(ViewerContext& v) {
-  if (v.top_line <= 1) return;
-  v.top_line = v.top_line <= kPageStep ? 1 : static_cast<std::uint16_t>(v.top_line - kPageStep);
-  redraw_view(v);
-}
-
-void go_home(ViewerContext& v) {
-  v.top_line = 1;
-  redraw_view(v);
+  if (v.top_line > 1) move_to(v, v.top_line <= kPageStep ? 1 : v.top_line - kPageStep);
 }
 
 // The last 23 lines, when there are more than fit.
 void go_end(ViewerContext& v) {
-  if (line_count(v) <= kTextRows) return;
-  v.top_line = static_cast<std::uint16_t>(line_count(v) - kPageStep);
-  redraw_view(v);
+  if (line_count(v) > kTextRows) move_to(v, line_count(v) - kPageStep);
 }
 
 void shift_view(ViewerContext& v, int columns) {
-  v.screen.h_offset = static_cast<std::uint8_t>(v.screen.h_offset + columns);
-  redraw_view(v);
+  v.h_offset = static_cast<std::uint8_t>(v.h_offset + columns);
+  forget_hit_mark(v);
 }
 
 void shift_one_left(ViewerContext& v) {
-  if (v.screen.h_offset > 0) shift_view(v, -1);
+  if (v.h_offset > 0) shift_view(v, -1);
 }
 
 void shift_one_right(ViewerContext& v) {
-  if (v.screen.h_offset <= kLastShiftable) shift_view(v, 1);
+  if (v.h_offset <= kLastShiftable) shift_view(v, 1);
 }
 
 void shift_tab_left(ViewerContext& v) {
-  if (v.screen.h_offset > 7) shift_view(v, -8);
+  if (v.h_offset > 7) shift_view(v, -8);
 }
 
 void shift_tab_right(ViewerContext& v) {
-  if (v.screen.h_offset <= kLastShiftable) shift_view(v, 8);
+  if (v.h_offset <= kLastShiftable) shift_view(v, 8);
 }
 
 // Steps the store's own scheme, whichever scheme the command line chose.
@@ -87,7 +78,7 @@ void next_colour_scheme(ViewerContext& v) {
   v.store.set_colour_scheme(scheme >= kLastScheme ? 0 : scheme + 1);
   apply_colour_scheme(v.screen, v.store.colour_scheme());
   derive_prompt_attribute(v.screen, v.store);
-  redraw_pager_screen(v);
+  forget_hit_mark(v);
 }
 
 void find(ViewerContext& v) {
@@ -137,7 +128,7 @@ void act_on_extended(ViewerContext& v, std::uint8_t code) {
       return page_up(v);
     case kScanHome:
     case kScanCtrlPgUp:
-      return go_home(v);
+      return move_to(v, 1);
     case kScanEnd:
     case kCtrlPgDnUpperCased:
       return go_end(v);
@@ -189,10 +180,7 @@ Outcome act_on_ordinary(ViewerContext& v, std::uint8_t code) {
 }  // namespace
 
 void line_down(ViewerContext& v) {
-  if (v.top_line + kPageStep >= line_count(v)) return;
-  scroll_text_area(v.screen, ScrollDirection::up);
-  ++v.top_line;
-  paint_text_row(v.screen, v.store, v.top_line + kPageStep, kLastTextRow);
+  if (v.top_line + kPageStep < line_count(v)) ++v.top_line;
 }
 
 void show_first_screen(ViewerContext& v) {
@@ -205,6 +193,7 @@ void show_first_screen(ViewerContext& v) {
 
 void run_key_loop(ViewerContext& v) {
   for (;;) {
+    redraw_pager_screen(v);
     const Key key = read_key(v.screen, v.platform);
     // Extended codes are upper-cased too, so Alt+F1 (0x68) acts as Up.
     const std::uint8_t code = upper_char(key.code);
@@ -213,7 +202,6 @@ void run_key_loop(ViewerContext& v) {
     } else if (act_on_ordinary(v, code) == Outcome::quit) {
       return;
     }
-    update_position_display(v.screen, v.store, v.top_line);
   }
 }
 

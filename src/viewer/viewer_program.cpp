@@ -1,4 +1,4 @@
-#include "viewer/pager.h"
+#include "viewer/viewer_program.h"
 
 #include <cstdio>
 #include <optional>
@@ -7,7 +7,7 @@
 #include "shared/last_resort.h"
 #include "shared/program_help.h"
 #include "shared/standard_streams.h"
-#include "viewer/key_loop.h"
+#include "viewer/pager_keys.h"
 #include "viewer/printer_device.h"
 #include "viewer/screen/colour_roles.h"
 #include "viewer/screen/display_setup.h"
@@ -23,7 +23,7 @@ bool start_viewer(ViewerContext& v, std::span<const std::string> arguments) {
   v.search = SearchState{};
   if (!choose_initial_scheme(s, v.store, arguments)) return false;
   v.file_name.clear();
-  s.h_offset = 0;
+  v.h_offset = 0;
   s.current_attr = s.normal_attr;
   fill_rect(s, 1, 1, kScreenCols, kScreenRows, role_colours(s.monochrome()).plain, ' ');
   cursor_off(s);

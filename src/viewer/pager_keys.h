@@ -1,7 +1,8 @@
 #pragma once
 // The pager's keys: paging and scrolling through the manual, shifting it
 // sideways, the colour key, and the keys that hand over to the information
-// box, the section menu, the search, printing and file output.
+// box, the section menu, the search, printing and file output. A key changes
+// the view; the screen is drawn from the view before the next key is awaited.
 
 #include <cstdint>
 
@@ -23,8 +24,7 @@ void line_down(ViewerContext& v);
 void show_first_screen(ViewerContext& v);
 
 // Reads and acts on the reader's keys until Q, or a yes to the quit question
-// that Esc asks. The position on the status line is brought up to date after
-// every other key.
+// that Esc asks, drawing the pager screen before each.
 void run_key_loop(ViewerContext& v);
 
 }  // namespace tsc::viewer

@@ -18,7 +18,7 @@ inline constexpr std::uint8_t kStartUpAttr = 0x07;
 // The start-up sequence up to the first screen: display kind, colour scheme,
 // a cleared screen with the cursor off, the view at line 1, the section names
 // prepared. false when the command line's colour argument is not a scheme
-// number. show_first_screen (key_loop.h) follows.
+// number. show_first_screen (pager_keys.h) follows.
 bool start_viewer(ViewerContext& v, std::span<const std::string> arguments);
 // The cursor back on and the screen cleared in the start-up attribute.
 void end_viewer(ViewerContext& v);
