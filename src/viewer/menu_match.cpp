@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "viewer/screen/keyboard.h"
+#include "viewer/screen/upper_text.h"
 
 namespace tsc::viewer {
 

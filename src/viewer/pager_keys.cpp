@@ -9,6 +9,7 @@
 #include "viewer/screen/display_setup.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/screen/layout.h"
+#include "viewer/screen/upper_text.h"
 #include "viewer/search.h"
 #include "viewer/send_to_file.h"
 

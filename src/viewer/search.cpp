@@ -13,6 +13,7 @@
 #include "viewer/screen/layout.h"
 #include "viewer/screen/screen_primitives.h"
 #include "viewer/screen/status_lines.h"
+#include "viewer/screen/upper_text.h"
 #include "viewer/search_pattern.h"
 #include "viewer/store/line_text.h"
 

@@ -1,6 +1,6 @@
 #include "viewer/search_pattern.h"
 
-#include "viewer/screen/keyboard.h"
+#include "viewer/screen/upper_text.h"
 
 namespace tsc::viewer {
 

@@ -8,6 +8,7 @@
 #include "viewer/screen/line_input.h"
 #include "viewer/screen/screen_primitives.h"
 #include "viewer/screen/status_lines.h"
+#include "viewer/screen/upper_text.h"
 
 namespace tsc::viewer {
 

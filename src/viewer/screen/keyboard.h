@@ -3,8 +3,6 @@
 // one code and the extended flag.
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "viewer/screen/platform.h"
 #include "viewer/screen/screen_state.h"
@@ -35,12 +33,12 @@ inline constexpr std::uint8_t kScanCtrlPgUp = 0x84;
 
 // Waits for a key (the platform shows the screen first); the key tells whether
 // it came as a pair.
-Key read_key(ScreenState& s, Platform& platform);
+inline Key read_key(ScreenState& s, Platform& platform) {
+  return platform.read_key(s.grid);
+}
 // Whether a key is ready, without taking it.
-bool key_waiting(ScreenState& s, Platform& platform);
-
-// a..z become A..Z; every other byte, 128 and above included, stays.
-unsigned char upper_char(unsigned char c);
-std::string upper_text(std::string_view text);
+inline bool key_waiting(ScreenState& s, Platform& platform) {
+  return platform.key_waiting(s.grid);
+}
 
 }  // namespace tsc::viewer

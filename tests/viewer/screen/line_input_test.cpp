@@ -7,6 +7,7 @@
 
 #include "viewer/screen/keyboard.h"
 #include "viewer/screen/screen_primitives.h"
+#include "viewer/screen/upper_text.h"
 #include "viewer/support/grid_text.h"
 #include "viewer/support/scripted_platform.h"
 
