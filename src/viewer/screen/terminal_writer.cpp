@@ -146,43 +146,48 @@ bool TerminalWriter::scroll_rows(std::string& out, const CellGrid& grid, int shi
   return true;
 }
 
-void TerminalWriter::write_row(std::string& out, const CellGrid& grid, int row) {
-  // Where the row ends in blanks of one attribute that can be erased.
-  int tail = kCols + 1;
+// The first column of the blanks of one attribute that end the row and that
+// an erase is worth writing for; kCols + 1 when there are none, or when what
+// the terminal shows there is already right.
+int TerminalWriter::erasable_tail(const CellGrid& grid, int row) const {
   const Cell last = grid.at(kCols, row);
-  if (last.ch == ' ' && erases_in(last.attr)) {
-    tail = kCols;
-    while (tail > 1 && grid.at(tail - 1, row) == last) --tail;
-  }
+  if (last.ch != ' ' || !erases_in(last.attr)) return kCols + 1;
+  int tail = kCols;
+  while (tail > 1 && grid.at(tail - 1, row) == last) --tail;
   int last_changed = 0;
   for (int col = tail; col <= kCols; ++col) {
     const int i = index_of(col, row);
     if (!known_[i] || !(shown_[i] == last)) last_changed = col;
   }
   // An erase costs three bytes; a change of fewer blanks is cheaper written.
-  if (last_changed != 0 && last_changed - tail < 3) tail = kCols + 1;
-  const bool tail_changed = last_changed != 0 && tail <= kCols;
+  if (last_changed == 0 || last_changed - tail < 3) return kCols + 1;
+  return tail;
+}
 
-  const int end = tail_changed ? tail - 1 : kCols;
-  for (int col = 1; col <= end; ++col) {
+// Brings the cursor from col_ to col on this row by writing the cells in
+// between again, when they are few and in the colours already set.
+void TerminalWriter::rewrite_gap(std::string& out, const CellGrid& grid, int col, int row) {
+  if (row_ != row || col_ <= 0 || col <= col_ || col - col_ > kRewriteGap) return;
+  const std::uint8_t attr = grid.at(col, row).attr;
+  if (!style_known_ || style_attr_ != attr) return;
+  for (int c = col_; c < col; ++c) {
+    if (grid.at(c, row).attr != attr) return;
+  }
+  for (int c = col_; c < col; ++c) {
+    out += shown_glyph(grid.at(c, row));
+    shown_[index_of(c, row)] = grid.at(c, row);
+    known_[index_of(c, row)] = true;
+  }
+  col_ = col;
+}
+
+void TerminalWriter::write_row(std::string& out, const CellGrid& grid, int row) {
+  const int tail = erasable_tail(grid, row);
+  for (int col = 1; col < tail; ++col) {
     const int i = index_of(col, row);
     const Cell& cell = grid.at(col, row);
     if (known_[i] && shown_[i] == cell) continue;
-    if (row_ == row && col_ > 0 && col > col_ && col - col_ <= kRewriteGap) {
-      // Write the unchanged cells in between again when that is no dearer.
-      bool same_style = true;
-      for (int c = col_; c < col; ++c) {
-        if (grid.at(c, row).attr != cell.attr) same_style = false;
-      }
-      if (same_style && style_known_ && style_attr_ == cell.attr) {
-        for (int c = col_; c < col; ++c) {
-          out += shown_glyph(grid.at(c, row));
-          shown_[index_of(c, row)] = grid.at(c, row);
-          known_[index_of(c, row)] = true;
-        }
-        col_ = col;
-      }
-    }
+    rewrite_gap(out, grid, col, row);
     go(out, col, row);
     set_style(out, cell.attr);
     out += shown_glyph(cell);
@@ -191,7 +196,8 @@ void TerminalWriter::write_row(std::string& out, const CellGrid& grid, int row) 
     // The cursor stays on the last column after writing there.
     col_ = col < kCols ? col + 1 : 0;
   }
-  if (!tail_changed) return;
+  if (tail > kCols) return;
+  const Cell last = grid.at(kCols, row);
   go(out, tail, row);
   set_style(out, last.attr);
   out += codes_->erase_to_end();

@@ -69,6 +69,8 @@ class TerminalWriter {
   bool scroll_rows(std::string& out, const CellGrid& grid, int shift);
   void write_rows(std::string& out, const CellGrid& grid);
   void write_row(std::string& out, const CellGrid& grid, int row);
+  int erasable_tail(const CellGrid& grid, int row) const;
+  void rewrite_gap(std::string& out, const CellGrid& grid, int col, int row);
   void go(std::string& out, int col, int row);
   void set_style(std::string& out, std::uint8_t attr);
   bool erases_in(std::uint8_t attr) const;
