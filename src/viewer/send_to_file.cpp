@@ -51,6 +51,26 @@ std::string file_line(int left_margin, std::string_view text) {
   return out;
 }
 
+enum class SaveEnd { saved, cancelled, failed };
+
+// The two empty lines and the lines of the range, with Esc tested after each
+// line; a failed write ends it at the line that showed it.
+SaveEnd write_range(ViewerContext& ctx, SaveFile& file) {
+  if (!file.write("\r\n\r\n")) return SaveEnd::failed;
+  const int left_margin = ctx.store.left_margin();
+  char text[255];
+  for (int line = ctx.line_range.first; line <= ctx.line_range.last; ++line) {
+    const std::size_t length =
+        ctx.store.fetch_line_text(static_cast<std::uint16_t>(line), true, text);
+    const bool written = file.write(file_line(left_margin, std::string_view(text, length)));
+    if (esc_pressed(ctx)) return SaveEnd::cancelled;
+    if (!written) return SaveEnd::failed;
+  }
+  // What the buffer still holds is written out now, and a full disk may only
+  // show here: a file that did not get all its lines is a failed save.
+  return file.close() ? SaveEnd::saved : SaveEnd::failed;
+}
+
 }  // namespace
 
 void run_send_to_file(ViewerContext& ctx) {
@@ -73,35 +93,19 @@ void run_send_to_file(ViewerContext& ctx) {
   }
   write_at(ctx.screen, 1, kStatusRow, ctx.screen.prompt_attr,
            " . . . sending text to " + upper_text(typed) + " ");
-  if (!file.write("\r\n\r\n")) {
-    file.close();
-    show_write_error(ctx);
-    return;
-  }
-  const int left_margin = ctx.store.left_margin();
-  char text[255];
-  for (int line = ctx.line_range.first; line <= ctx.line_range.last; ++line) {
-    const std::size_t length =
-        ctx.store.fetch_line_text(static_cast<std::uint16_t>(line), true, text);
-    const bool written = file.write(file_line(left_margin, std::string_view(text, length)));
-    if (esc_pressed(ctx)) {
+  switch (write_range(ctx, file)) {
+    case SaveEnd::saved:
+      break;
+    case SaveEnd::cancelled:
       // What was written so far goes, unless the name was not a plain file.
       file.discard();
       forget_hit_mark(ctx);
-      redraw_pager_screen(ctx);
-      return;
-    }
-    if (!written) {
+      break;
+    case SaveEnd::failed:
+      // The file keeps what was written.
       file.close();
       show_write_error(ctx);
       return;
-    }
-  }
-  // What the buffer still holds is written out now, and a full disk may only
-  // show here: a file that did not get all its lines is a failed save.
-  if (!file.close()) {
-    show_write_error(ctx);
-    return;
   }
   redraw_pager_screen(ctx);
 }
