@@ -1,5 +1,9 @@
 #include "viewer/screen/terminal_writer.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace tsc::viewer {
 
 namespace {
@@ -207,6 +211,38 @@ void TerminalWriter::write_row(std::string& out, const CellGrid& grid, int row) 
   }
 }
 
+bool TerminalWriter::uniform_row(const CellGrid& grid, int row) {
+  for (int col = 2; col <= kCols; ++col) {
+    if (!(grid.at(col, row) == grid.at(1, row))) return false;
+  }
+  return true;
+}
+
+// Up to three distances the text area may have moved by, the ones that
+// bring the most of its rows back onto rows the terminal shows. Rows of one
+// cell repeated (empty lines) match at too many distances to tell, and do not
+// count.
+std::vector<int> TerminalWriter::likely_shifts(const CellGrid& grid) const {
+  constexpr std::size_t kTried = 3;
+  const int height = last_scroll_row_ - first_scroll_row_ + 1;
+  std::vector<std::pair<int, int>> found;  // rows that match, shift
+  for (int shift = 1 - height; shift < height; ++shift) {
+    if (shift == 0) continue;
+    int rows = 0;
+    for (int row = first_scroll_row_; row <= last_scroll_row_; ++row) {
+      const int from = row + shift;
+      if (from < first_scroll_row_ || from > last_scroll_row_ || uniform_row(grid, row)) continue;
+      if (row_matches(grid, row, from)) ++rows;
+    }
+    if (rows > 0) found.emplace_back(rows, shift);
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<int> shifts;
+  for (std::size_t i = 0; i < found.size() && i < kTried; ++i) shifts.push_back(found[i].second);
+  return shifts;
+}
+
 void TerminalWriter::write_rows(std::string& out, const CellGrid& grid) {
   for (int row = 1; row <= CellGrid::kRows; ++row) write_row(out, grid, row);
   if (grid.cursor_shape.visible() && CellGrid::on_screen(grid.cursor_col, grid.cursor_row)) {
@@ -236,13 +272,12 @@ std::string TerminalWriter::update(const CellGrid& grid) {
     *this = plain;
     return out;
   }
-  // Try moving the rows by every distance, writing what is left to write
-  // after each, and keep the cheapest; a page key keeps one row and
-  // blanks the rest for nothing more than a few line feeds.
-  const int height = last_scroll_row_ - first_scroll_row_ + 1;
+  // Try moving the rows by the distances that bring the most rows where the
+  // terminal already shows them, writing what is left to write after each,
+  // and keep the cheapest; a page key keeps one row and blanks the rest for
+  // nothing more than a few line feeds.
   TerminalWriter best = plain;
-  for (int shift = 1 - height; shift < height; ++shift) {
-    if (shift == 0) continue;
+  for (const int shift : likely_shifts(grid)) {
     TerminalWriter trial(*this);
     std::string bytes;
     if (!trial.scroll_rows(bytes, grid, shift)) break;

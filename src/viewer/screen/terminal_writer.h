@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "viewer/screen/cell_grid.h"
 #include "viewer/screen/terminal_style.h"
@@ -66,6 +67,8 @@ class TerminalWriter {
   static int index_of(int col, int row) { return (row - 1) * CellGrid::kCols + (col - 1); }
 
   bool row_matches(const CellGrid& grid, int row, int shown_row) const;
+  std::vector<int> likely_shifts(const CellGrid& grid) const;
+  static bool uniform_row(const CellGrid& grid, int row);
   bool scroll_rows(std::string& out, const CellGrid& grid, int shift);
   void write_rows(std::string& out, const CellGrid& grid);
   void write_row(std::string& out, const CellGrid& grid, int row);
