@@ -1,8 +1,9 @@
 #pragma once
 // What the viewer keeps for its whole run besides the screen: the view (which
-// line is at the top, the menu entry last chosen), the line range that search
-// and output share, the search state and the last output file name. The pager
-// owns one; the menu, the search and the output operations take it.
+// line is at the top, how far the text is shifted, the menu entry last chosen,
+// the mark of a search hit), the line range that search and output share, the
+// search state and the last output file name. The pager owns one and draws its
+// screen from it; the menu, the search and the output operations take it.
 
 #include <cstdint>
 #include <string>
