@@ -5,6 +5,7 @@
 
 #include "viewer/output_question.h"
 #include "viewer/output_scope.h"
+#include "viewer/pager_screen.h"
 #include "viewer/printer.h"
 #include "viewer/printer_controls.h"
 #include "viewer/printer_page_length.h"
@@ -128,7 +129,7 @@ void run_print(ViewerContext& ctx) {
   // A run the printer did not take in full must not look like one it did: a
   // failed write, or a print queue that refused the job when it was closed.
   const bool run_ok = printer.end_run();
-  redraw_status_lines(ctx.screen, ctx.store, ctx.top_line);
+  redraw_pager_screen(ctx);
   if (end == PrintEnd::printer_failed || !run_ok) report_not_ready(ctx);
 }
 
