@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,20 @@ std::string cells(const Screen& s, int row, int col, int width) {
   std::string text;
   for (int c = col; c < col + width; ++c) text += s.at(c - 1, row - 1).ch;
   return text;
+}
+
+// The screen once `ready` holds for it, captured again and again for up to
+// 10 s: a screen is written in more than one piece, and a test that looked at
+// the first piece would see half of it. The last capture either way, so the
+// checks after it say what was there.
+Screen screen_when(TmuxSession& t, const std::function<bool(const Screen&)>& ready) {
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  Screen s = t.capture();
+  while (!ready(s) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(50ms);
+    s = t.capture();
+  }
+  return s;
 }
 
 std::string line_number(int n) {
@@ -162,7 +177,13 @@ TEST(TscDocSections, MOpensTheMenuWithEverySectionInItsLayout) {
   ASSERT_TRUE(leave_start_menu(t));
   t.send_keys({"m"});
   ASSERT_TRUE(t.wait_for_text(kMenuHint));
-  const Screen s = t.capture();
+  const Place last = menu_place(n, n, w);
+  std::string last_shown = trimmed_right(names[n - 1]).substr(0, w);
+  last_shown.resize(w, ' ');
+  const Screen s = screen_when(t, [&](const Screen& now) {
+    return cells(now, last.row, last.col, w) == last_shown &&
+           now.row_text(23).find(kMenuHint) != std::string::npos;
+  });
   std::vector<bool> entry_row(26, false);
   for (int k = 1; k <= n; ++k) {
     const Place at = menu_place(k, n, w);
@@ -199,8 +220,10 @@ TEST(TscDocSections, TypingTheStartOfANamePutsTheSectionOnTheFirstTextRow) {
     ASSERT_TRUE(typeable(typed)) << "the menu takes only letters, digits and blanks: " << typed;
     jump_to(t, manual, k);
     const SourceSection& section = manual.sections[k - 1];
-    const Screen s = t.capture();
-    EXPECT_EQ(s.row_text(1), text_row(section.lines.at(0)));
+    const std::string first_row = text_row(section.lines.at(0));
+    const Screen s =
+        screen_when(t, [&](const Screen& now) { return now.row_text(1) == first_row; });
+    EXPECT_EQ(s.row_text(1), first_row);
     EXPECT_NE(s.row_text(0).find("\u00a7-" + names[k - 1]), std::string::npos) << s.row_text(0);
   }
   t.send_keys({"q"});
@@ -301,12 +324,15 @@ TEST(TscDocSections, ALocalSearchFindsAWordOnlyInsideTheCurrentSection) {
   // The view moves, so that the wait below sees the search done.
   ASSERT_NE(top, first);
   ASSERT_TRUE(t.wait_for_text(line_number(top)));
-  const Screen s = t.capture();
   const int row = local_hit - top + 2;
-  EXPECT_EQ(s.row_text(row - 1), text_row(manual.lines[local_hit - 1]));
   const std::size_t at = upper(manual.lines[local_hit - 1]).find(upper(inside));
+  const int from = kMargin + static_cast<int>(at) + 1;
+  const Screen s = screen_when(t, [&](const Screen& now) {
+    const ScreenCell& c = now.at(from - 1, row - 1);
+    return c.fg == 0 && c.bg == 6;
+  });
+  EXPECT_EQ(s.row_text(row - 1), text_row(manual.lines[local_hit - 1]));
   for (int col = 1; col <= 80; ++col) {
-    const int from = kMargin + static_cast<int>(at) + 1;
     const bool marked = col >= from && col < from + static_cast<int>(inside.size());
     const ScreenCell& c = s.at(col - 1, row - 1);
     EXPECT_EQ(c.fg == 0 && c.bg == 6, marked) << "column " << col;
