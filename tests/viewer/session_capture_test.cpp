@@ -2,11 +2,12 @@
 // through the section menu, every pager key, the search with its line-input
 // field, print runs and saves to files. Every screen the viewer shows (at each
 // key wait, each test for a waiting key and each pause) is written down cell
-// by cell and compared with the recording in fixtures/session_screens.txt, so
+// by cell and compared with the recordings in fixtures/session_screens.txt (a
+// colour display) and fixtures/session_screens_mono.txt (a monochrome one), so
 // that a rework of the viewer that changes anything the reader sees fails here.
 //
-// To record the session afresh (only when the screens are meant to change):
-//   TSC_SESSION_RECORD=tests/viewer/fixtures/session_screens.txt viewer_session_tests
+// To record the sessions afresh (only when the screens are meant to change):
+//   TSC_SESSION_RECORD=tests/viewer/fixtures viewer_session_tests
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -116,7 +117,8 @@ std::string digest(std::string_view bytes) {
 // the one before.
 class RecordingPlatform : public Platform {
  public:
-  explicit RecordingPlatform(std::vector<ScriptKey> keys) : keys_(keys.begin(), keys.end()) {}
+  RecordingPlatform(std::vector<ScriptKey> keys, bool colour)
+      : keys_(keys.begin(), keys.end()), colour_(colour) {}
 
   Key read_key(const CellGrid& grid) override {
     if (keys_.empty()) {
@@ -150,7 +152,7 @@ class RecordingPlatform : public Platform {
     flush_quiet_polls();
     transcript += "bell\n";
   }
-  bool colour_display() const override { return true; }
+  bool colour_display() const override { return colour_; }
 
   std::size_t keys_left() const { return keys_.size(); }
   void note(const std::string& line) {
@@ -194,6 +196,7 @@ class RecordingPlatform : public Platform {
   }
 
   std::deque<ScriptKey> keys_;
+  bool colour_;
   CellGrid last_;
   bool have_last_ = false;
   int screens_ = 0;
@@ -273,14 +276,15 @@ std::vector<ScriptKey> session_keys() {
   return keys;
 }
 
-TEST(ViewerSession, EveryScreenOfARecordedSessionIsUnchanged) {
+// The whole session on a colour or a monochrome display: its transcript.
+std::string run_session(bool colour) {
   TempDir dir;
   InDirectory in(dir.path());
   FixtureStore manual = FixtureStore::from_file("session.txt");
   const std::vector<ScriptKey> keys = session_keys();
-  ASSERT_GE(keys.size(), 200u);
+  EXPECT_GE(keys.size(), 200u);
 
-  RecordingPlatform platform(keys);
+  RecordingPlatform platform(keys, colour);
   SessionPrinter printer;
   ScreenState screen;
   ViewerContext v{.screen = screen,
@@ -289,7 +293,7 @@ TEST(ViewerSession, EveryScreenOfARecordedSessionIsUnchanged) {
                   .search = {},
                   .file_name = {},
                   .printer = &printer};
-  ASSERT_TRUE(start_viewer(v, {}));
+  EXPECT_TRUE(start_viewer(v, {}));
   show_first_screen(v);
   run_key_loop(v);
   end_viewer(v);
@@ -303,21 +307,22 @@ TEST(ViewerSession, EveryScreenOfARecordedSessionIsUnchanged) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  for (const std::string& name : names)
+  for (const std::string& name : names) {
     platform.note("file " + name + ": " + digest(dir.read(name)));
+  }
+  return platform.transcript;
+}
 
+void expect_as_recorded(const std::string& transcript, const std::string& fixture) {
   const char* record = std::getenv("TSC_SESSION_RECORD");
   if (record != nullptr && *record != '\0') {
-    std::ofstream(record, std::ios::binary) << platform.transcript;
+    std::ofstream(std::string(record) + "/" + fixture, std::ios::binary) << transcript;
   }
-  const std::string expected = tsc::test::fixture_source("session_screens.txt");
-  if (platform.transcript == expected) return;
+  const std::string expected = tsc::test::fixture_source(fixture);
+  if (transcript == expected) return;
   // Name the first line that differs rather than dumping both.
   std::size_t at = 0;
-  while (at < expected.size() && at < platform.transcript.size() &&
-         expected[at] == platform.transcript[at]) {
-    ++at;
-  }
+  while (at < expected.size() && at < transcript.size() && expected[at] == transcript[at]) ++at;
   const std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
   const std::size_t from = line_start == std::string::npos ? 0 : line_start + 1;
   const int line_number =
@@ -326,9 +331,16 @@ TEST(ViewerSession, EveryScreenOfARecordedSessionIsUnchanged) {
     if (from >= s.size()) return std::string("(end)");
     return s.substr(from, s.find('\n', from) - from);
   };
-  ADD_FAILURE() << "the session's screens differ from the recording at line " << line_number
-                << "\n  recorded: " << line_at(expected)
-                << "\n  now:      " << line_at(platform.transcript);
+  ADD_FAILURE() << "the session's screens differ from " << fixture << " at line " << line_number
+                << "\n  recorded: " << line_at(expected) << "\n  now:      " << line_at(transcript);
+}
+
+TEST(ViewerSession, EveryScreenOfARecordedSessionIsUnchanged) {
+  expect_as_recorded(run_session(true), "session_screens.txt");
+}
+
+TEST(ViewerSession, EveryScreenOfTheSessionOnAMonochromeDisplayIsUnchanged) {
+  expect_as_recorded(run_session(false), "session_screens_mono.txt");
 }
 
 }  // namespace
