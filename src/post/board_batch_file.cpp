@@ -19,8 +19,7 @@ std::string write_board_batch(const PostOptions& options, const DriveMap& drives
   if (path_kind(program_dir_dos) != PathKind::dos_path) {
     program_dir_dos = read_answers(program_dir).program_dir;
   }
-  const std::string answers =
-      resolve_dos_name(program_dir + "/" + std::string(configure::kPostCallFileName));
+  const std::string answers = postcall_path(program_dir);
   if (path_kind(program_dir_dos) != PathKind::dos_path) {
     throw StepFailure(kStep, answers,
                       "the program directory \"" + printable(program_dir_dos) +

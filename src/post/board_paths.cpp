@@ -10,10 +10,6 @@ namespace {
 
 constexpr const char* kStep = "find the paths";
 
-std::string postcall_path(const std::string& program_dir) {
-  return resolve_dos_name(program_dir + "/" + std::string(configure::kPostCallFileName));
-}
-
 // An answer of the batch file: a full DOS path through the drive map, or a
 // Linux path typed as the answer by the sysop of a board that runs on Linux.
 std::string answer_path(const std::string& what, const std::string& answer, const DriveMap& drives,
@@ -31,6 +27,10 @@ std::string activity_log_in(const std::string& dir) {
 }
 
 }  // namespace
+
+std::string postcall_path(const std::string& program_dir) {
+  return resolve_dos_name(program_dir + "/" + std::string(configure::kPostCallFileName));
+}
 
 std::string option_path(const std::string& option, const std::string& value, const DriveMap& drives,
                         const std::string& cwd) {

@@ -15,6 +15,9 @@ struct BoardPaths {
   std::string screen;        // the display screen; an existing one's spelling kept
 };
 
+// The POSTCALL.BAT of the program directory, spelt as it is on the host.
+std::string postcall_path(const std::string& program_dir);
+
 // A directory or file given on the command line: a DOS path through the drive
 // map, a Linux path as it is (relative ones from `cwd`). StepFailure when it
 // has no Linux path.
