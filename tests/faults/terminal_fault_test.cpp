@@ -130,11 +130,15 @@ TEST(ClosedStreamsTerminal, TscDocStartedWithoutStandardErrorHasDevNullThere) {
     std::string pid;
     if (dir.exists("pid")) pid = dir.read("pid");
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    // The descriptors are set before the viewer takes the screen, so they are
+    // looked at only once it has: while the program is still being loaded, the
+    // free descriptor 2 briefly holds one of its libraries.
+    const std::vector<std::string> rows = t.capture_text();
     char buf[256];
-    ssize_t n =
-        pid.empty() ? -1 : readlink(("/proc/" + pid + "/fd/2").c_str(), buf, sizeof buf - 1);
-    // The descriptors are set before the viewer takes the screen.
-    if (n > 0 && t.capture_text().size() > 1 && !t.capture_text()[0].empty()) {
+    const ssize_t n = pid.empty() || rows.size() <= 1 || rows[0].empty()
+                          ? -1
+                          : readlink(("/proc/" + pid + "/fd/2").c_str(), buf, sizeof buf - 1);
+    if (n > 0) {
       target.assign(buf, static_cast<std::size_t>(n));
       break;
     }
