@@ -12,6 +12,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
+#include "support/wait_until.h"
 
 namespace tsc::test {
 namespace {
@@ -124,9 +125,8 @@ TEST(ClosedStreamsTerminal, TscDocStartedWithoutStandardErrorHasDevNullThere) {
   TempDir dir;
   TmuxSession t("sleep 0.5; sh -c 'echo $$ > pid; exec " + bin_path("tsc-doc") + " 2>&-'; sleep 30",
                 dir.path());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::string target;
-  while (std::chrono::steady_clock::now() < deadline) {
+  wait_until(10, [&] {
     std::string pid;
     if (dir.exists("pid")) pid = dir.read("pid");
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
@@ -134,16 +134,13 @@ TEST(ClosedStreamsTerminal, TscDocStartedWithoutStandardErrorHasDevNullThere) {
     // looked at only once it has: while the program is still being loaded, the
     // free descriptor 2 briefly holds one of its libraries.
     const std::vector<std::string> rows = t.capture_text();
+    if (pid.empty() || rows.size() <= 1 || rows[0].empty()) return false;
     char buf[256];
-    const ssize_t n = pid.empty() || rows.size() <= 1 || rows[0].empty()
-                          ? -1
-                          : readlink(("/proc/" + pid + "/fd/2").c_str(), buf, sizeof buf - 1);
-    if (n > 0) {
-      target.assign(buf, static_cast<std::size_t>(n));
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+    const ssize_t n = readlink(("/proc/" + pid + "/fd/2").c_str(), buf, sizeof buf - 1);
+    if (n <= 0) return false;
+    target.assign(buf, static_cast<std::size_t>(n));
+    return true;
+  });
   EXPECT_EQ(target, "/dev/null");
   t.send_keys({"Escape"});
 }

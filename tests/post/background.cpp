@@ -5,27 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
+
+#include "support/wait_until.h"
 
 namespace tsc::post::test {
-namespace {
 
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
-bool wait_until(double seconds, const std::function<bool()>& ready) {
-  const double deadline = now() + seconds;
-  while (!ready()) {
-    if (now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using tsc::test::wait_until;
 
 Background::Background(const std::vector<std::string>& command, const std::string& cwd,
                        const std::string& out_file, const std::string& err_file) {

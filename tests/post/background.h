@@ -5,7 +5,6 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,5 @@ class Background {
   pid_t pid_ = -1;
   int status_ = -1;
 };
-
-// Waits up to `seconds` for `ready` to hold, looking every 20 ms.
-bool wait_until(double seconds, const std::function<bool()>& ready);
 
 }  // namespace tsc::post::test

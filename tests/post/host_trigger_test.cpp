@@ -17,6 +17,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/tools.h"
+#include "support/wait_until.h"
 
 namespace tsc::post::test {
 namespace {
@@ -24,6 +25,7 @@ namespace {
 using tsc::test::RunOptions;
 using tsc::test::RunResult;
 using tsc::test::TempDir;
+using tsc::test::wait_until;
 
 bool have(const std::string& tool) {
   return access(tool.c_str(), X_OK) == 0;

@@ -15,11 +15,13 @@
 #include "post/board_layout.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace tsc::post::test {
 namespace {
 
 using tsc::test::RunResult;
+using tsc::test::wait_until;
 
 RunResult run_post(const BoardLayout& board, const std::vector<std::string>& args,
                    const std::string& cwd = "") {
