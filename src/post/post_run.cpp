@@ -159,14 +159,8 @@ int run(int argc, char** argv) {
   ParsedOptions parsed = parse_post_options(args);
   Run run;
   run.options = parsed.options;
-  if (run.options.help) {
-    std::fputs(help_text(kHelp).c_str(), stdout);
-    return 0;
-  }
-  if (run.options.version) {
-    std::fputs(version_text(kHelp).c_str(), stdout);
-    return 0;
-  }
+  if (run.options.help) return print_help(kHelp);
+  if (run.options.version) return print_version(kHelp);
   for (const std::string& drive : run.options.drives) {
     if (!parsed.error.empty()) break;
     std::string problem = add_drive(run.drives, drive);

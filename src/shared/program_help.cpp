@@ -40,11 +40,19 @@ std::string help_text(const ProgramHelp& help) {
   return text + "\n\n" + help.text;
 }
 
+int print_help(const ProgramHelp& help) {
+  return print(help_text(help), help.name);
+}
+
+int print_version(const ProgramHelp& help) {
+  return print(version_text(help), help.name);
+}
+
 std::optional<int> answer_help_or_version(int argc, char** argv, const ProgramHelp& help) {
   if (argc != 2 || argv == nullptr || argv[1] == nullptr) return std::nullopt;
   const std::string_view word = argv[1];
-  if (word == "--help") return print(help_text(help), help.name);
-  if (word == "--version") return print(version_text(help), help.name);
+  if (word == "--help") return print_help(help);
+  if (word == "--version") return print_version(help);
   return std::nullopt;
 }
 

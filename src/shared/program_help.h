@@ -21,6 +21,12 @@ std::string version_text(const ProgramHelp& help);
 // The one-line summary ("bbstsc2 - ..."), a blank line, then help.text.
 std::string help_text(const ProgramHelp& help);
 
+// Prints the help, or the version, on standard output: the exit status, 0, or
+// 1 (and a line on standard error) when standard output could not take it.
+// For a program that also finds --help among its other arguments.
+int print_help(const ProgramHelp& help);
+int print_version(const ProgramHelp& help);
+
 // When the arguments are exactly "--help" or exactly "--version", prints the
 // answer on standard output and gives the exit status: 0, or 1 when standard
 // output could not take it. Otherwise nothing.

@@ -87,10 +87,7 @@ int show(int argc, char** argv) {
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   ParsedCommandLine parsed = parse_command_line(args);
-  if (parsed.request.help) {
-    std::fputs(help_text(kHelp).c_str(), stdout);
-    return 0;
-  }
+  if (parsed.request.help) return print_help(kHelp);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "tsc-show: %s\n%s", parsed.error.c_str(), usage_text());
     return 2;

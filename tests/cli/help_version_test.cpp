@@ -99,6 +99,24 @@ TEST_P(HelpAndVersion, AFullStandardOutputIsAnErrorNotASilentSuccess) {
   }
 }
 
+TEST(AmongOtherArguments, AFullStandardOutputIsAnErrorToo) {
+  // tsc-show and tsc-post also answer --help (tsc-post --version) found among
+  // other arguments; the answer is printed the same way.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"tsc-show", "CALLERS.BBS --help"},
+      {"tsc-show", "-h"},
+      {"tsc-post", "-v --help"},
+      {"tsc-post", "-v --version"},
+  };
+  for (const auto& [program, args] : cases) {
+    RunResult r = test::run_program(
+        "/bin/sh", {"-c", "exec \"$0\" " + args + " >/dev/full", test::bin_path(program)});
+    EXPECT_EQ(r.exit_code, 1) << program << " " << args;
+    EXPECT_NE(r.err.find(program + ": cannot write to standard output"), std::string::npos)
+        << r.err;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryProgram, HelpAndVersion, testing::ValuesIn(kPrograms),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name;
