@@ -13,6 +13,7 @@
 #include "shared/dos_name.h"
 #include "shared/file_descriptor.h"
 #include "shared/run_time_stop.h"
+#include "shared/temporary_file.h"
 
 namespace tsc::configure {
 namespace {
@@ -37,28 +38,12 @@ std::string through_links(const std::string& path) {
   return real;
 }
 
-// A new name beside `dest` that nothing else uses, created empty.
-FileDescriptor create_temporary(const std::string& dest, std::string& temp, SourcePlace where) {
-  const std::string dir = directory_of(dest);
-  const std::string base = dest.substr(dir.size());
-  for (int attempt = 0;; ++attempt) {
-    temp = dir + "." + base + "." + std::to_string(getpid()) + "." + std::to_string(attempt);
-    int err = 0;
-    FileDescriptor fd = FileDescriptor::open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666, &err);
-    if (fd.is_open()) return fd;
-    if (err != EEXIST || attempt == 100) {
-      temp.clear();
-      throw RunTimeStop(dos_open_error_text(err, dest), where);
-    }
-  }
-}
-
 }  // namespace
 
 struct FileReplacement::Plan {
   std::string old;
   std::string dest;
-  std::string temp;
+  TemporaryName temp;
   FileDescriptor fd;
   bool in_place = false;
 };
@@ -90,7 +75,9 @@ FileReplacement::FileReplacement(std::string_view name, Spelling spelling, Sourc
           plan.in_place = true;
           return plan;
         }
-        plan.fd = create_temporary(plan.dest, plan.temp, where);
+        int err = 0;
+        plan.fd = create_beside(AT_FDCWD, plan.dest, plan.temp, err);
+        if (!plan.fd.is_open()) throw RunTimeStop(dos_open_error_text(err, plan.dest), where);
         // The new file keeps the old one's permissions, as a file emptied and
         // written again would.
         if (stat(plan.dest.c_str(), &st) == 0) fchmod(plan.fd.get(), st.st_mode & 07777);
@@ -104,10 +91,6 @@ FileReplacement::FileReplacement(Plan plan)
       out_(std::move(plan.fd)),
       in_place_(plan.in_place) {}
 
-FileReplacement::~FileReplacement() {
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-}
-
 void FileReplacement::finish(SourcePlace where) {
   out_.sync(where);
   out_.close(where);
@@ -115,8 +98,7 @@ void FileReplacement::finish(SourcePlace where) {
 
 void FileReplacement::put_in_place(SourcePlace where) {
   if (in_place_) return;
-  if (::rename(temp_.c_str(), dest_.c_str()) != 0) stop_for(errno, where);
-  temp_.clear();
+  if (int err = temp_.rename_over(dest_)) stop_for(err, where);
   // An old file of another spelling is gone, as a deleted one would be.
   if (old_ != dest_ && through_links(old_) == old_) ::unlink(old_.c_str());
 }

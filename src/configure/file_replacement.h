@@ -9,6 +9,7 @@
 
 #include "shared/dos_file.h"
 #include "shared/source_place.h"
+#include "shared/temporary_file.h"
 
 namespace tsc::configure {
 
@@ -31,8 +32,7 @@ class FileReplacement {
   // in place, as before.
   FileReplacement(std::string_view name, Spelling spelling,
                   SourcePlace where = SourcePlace::here());
-  // Removes the temporary file when it was not put in place.
-  ~FileReplacement();
+  // The temporary file goes when it was not put in place.
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
@@ -45,9 +45,9 @@ class FileReplacement {
  private:
   struct Plan;
   explicit FileReplacement(Plan plan);
-  std::string old_;   // the old file's name as found, or the name as written
-  std::string dest_;  // what the new file becomes (an old link's target)
-  std::string temp_;  // empty when writing in place
+  std::string old_;     // the old file's name as found, or the name as written
+  std::string dest_;    // what the new file becomes (an old link's target)
+  TemporaryName temp_;  // empty when writing in place
   OutputFile out_;
   bool in_place_ = false;
 };

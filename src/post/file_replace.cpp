@@ -7,36 +7,15 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <random>
 
 #include "post/step_failure.h"
 #include "shared/file_descriptor.h"
+#include "shared/temporary_file.h"
 
 namespace tsc::post {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
-
-// The temporary file, removed unless it has been renamed into place.
-struct TempEntry {
-  int dirfd = -1;
-  std::string name;
-  ~TempEntry() {
-    if (!name.empty()) unlinkat(dirfd, name.c_str(), 0);
-  }
-};
-
-std::string random_suffix() {
-  static std::random_device device;
-  static const char digits[] = "0123456789abcdef";
-  std::string suffix;
-  unsigned value = device();
-  for (int i = 0; i < 8; ++i) {
-    suffix.push_back(digits[value & 15]);
-    value >>= 4;
-  }
-  return suffix;
-}
 
 void refuse_unsafe_target(int dirfd, const std::string& name, const std::string& target,
                           const std::string& step, const struct stat& st) {
@@ -49,19 +28,13 @@ void refuse_unsafe_target(int dirfd, const std::string& name, const std::string&
 }
 
 FileDescriptor make_temp(int dirfd, const std::string& name, const std::string& target,
-                         const std::string& step, std::string& temp_name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_name = "." + name + ".tsc-post-" + random_suffix();
-    FileDescriptor fd(openat(dirfd, temp_name.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (fd.is_open()) return fd;
-    if (errno != EEXIST) {
-      throw StepFailure(
-          step, target,
-          std::string("no temporary file can be made beside it: ") + std::strerror(errno));
-    }
-  }
-  throw StepFailure(step, target, "no free name for a temporary file beside it");
+                         const std::string& step, TemporaryName& temp) {
+  int err = 0;
+  FileDescriptor fd = create_beside(dirfd, name, temp, err);
+  if (fd.is_open()) return fd;
+  if (err == EEXIST) throw StepFailure(step, target, "no free name for a temporary file beside it");
+  throw StepFailure(step, target,
+                    std::string("no temporary file can be made beside it: ") + std::strerror(err));
 }
 
 // The board and its sysop keep the access they had to the old file.
@@ -110,20 +83,15 @@ void replace(const Target& t, const std::string& target, const std::string& step
              Durability durability, const std::function<void(const FileDescriptor&)>& fill) {
   const int dirfd = t.dir.get();
   if (t.exists) refuse_unsafe_target(dirfd, t.name, target, step, t.old);
-  TempEntry temp{dirfd, ""};
-  std::string temp_name;
-  FileDescriptor to = make_temp(dirfd, t.name, target, step, temp_name);
-  temp.name = temp_name;
+  TemporaryName temp;
+  FileDescriptor to = make_temp(dirfd, t.name, target, step, temp);
   if (t.exists) keep_mode_and_owner(to.get(), t.old);
   fill(to);
   if (durability == Durability::synced_to_disk && fsync(to.get()) != 0) {
     fail_with_errno(step, target, errno);
   }
   if (int err = to.close()) fail_with_errno(step, target, err);
-  if (renameat(dirfd, temp.name.c_str(), dirfd, t.name.c_str()) != 0) {
-    fail_with_errno(step, target, errno);
-  }
-  temp.name.clear();
+  if (int err = temp.rename_over(t.name)) fail_with_errno(step, target, err);
   // The rename itself reaches the disk with the directory.
   if (durability == Durability::synced_to_disk) fsync(dirfd);
 }
