@@ -15,6 +15,7 @@
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
+#include "support/wait_until.h"
 #include "viewer/support/tsc_doc_session.h"
 
 namespace tsc::test {
@@ -54,12 +55,11 @@ std::string cells(const Screen& s, int row, int col, int width) {
 // the first piece would see half of it. The last capture either way, so the
 // checks after it say what was there.
 Screen screen_when(TmuxSession& t, const std::function<bool(const Screen&)>& ready) {
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  Screen s = t.capture();
-  while (!ready(s) && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(50ms);
+  Screen s;
+  wait_until(10, [&] {
     s = t.capture();
-  }
+    return ready(s);
+  });
   return s;
 }
 

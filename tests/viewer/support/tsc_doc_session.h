@@ -4,12 +4,11 @@
 // Esc, which keeps the first line of the manual at the top. Output to a file
 // goes on while the keys are taken, so tests wait for the file's content.
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "support/temp_dir.h"
 #include "support/tmux.h"
+#include "support/wait_until.h"
 
 namespace tsc::test {
 
@@ -25,11 +24,10 @@ inline bool leave_start_menu(TmuxSession& t) {
 // Waits until the file holds `expected`; gives what it holds at the end.
 inline std::string wait_for_file(const std::string& path, const std::string& expected) {
   std::string held;
-  for (int i = 0; i < 100; ++i) {
+  wait_until(10, [&] {
     held = read_file(path);
-    if (held == expected) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return held == expected;
+  });
   return held;
 }
 
