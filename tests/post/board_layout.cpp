@@ -99,4 +99,14 @@ std::vector<std::string> as_board_user(const std::vector<std::string>& args) {
   return command;
 }
 
+tsc::test::RunResult run_post(const BoardLayout& board, const std::vector<std::string>& args,
+                              const std::string& cwd) {
+  std::vector<std::string> command = as_board_user(args);
+  tsc::test::RunOptions options;
+  options.cwd = cwd.empty() ? board.program_dir() : cwd;
+  options.timeout_seconds = 30;
+  std::vector<std::string> rest(command.begin() + 1, command.end());
+  return tsc::test::run_program(command[0], rest, options);
+}
+
 }  // namespace tsc::post::test

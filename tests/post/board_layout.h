@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace tsc::post::test {
@@ -45,6 +46,10 @@ std::string with_call(const std::string& log_bytes, const std::string& name);
 // user: as root the run drops to an unprivileged user (uid 65534), so file
 // permissions count as they do for the service.
 std::vector<std::string> as_board_user(const std::vector<std::string>& args);
+
+// tsc-post run so to its end, in `cwd` (empty: the program directory).
+tsc::test::RunResult run_post(const BoardLayout& board, const std::vector<std::string>& args,
+                              const std::string& cwd = "");
 
 // The whole file, or "" when it cannot be read.
 std::string file_bytes(const std::string& path);

@@ -20,14 +20,6 @@ namespace {
 
 using tsc::test::RunResult;
 
-RunResult run_post(const BoardLayout& board, const std::vector<std::string>& args) {
-  std::vector<std::string> command = as_board_user(args);
-  tsc::test::RunOptions options;
-  options.cwd = board.program_dir();
-  options.timeout_seconds = 30;
-  return tsc::test::run_program(command[0], {command.begin() + 1, command.end()}, options);
-}
-
 struct Written {
   std::string screen;
   std::string json;
