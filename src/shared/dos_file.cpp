@@ -85,8 +85,4 @@ void OutputFile::sync(SourcePlace where) {
   if (::fsync(fd_.get()) != 0 && errno != EINVAL && errno != EROFS) stop_for(errno, where);
 }
 
-void delete_file(std::string_view name) {
-  ::unlink(resolve_dos_name(name).c_str());
-}
-
 }  // namespace tsc

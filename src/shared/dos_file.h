@@ -49,7 +49,4 @@ class OutputFile {
   std::string buffer_;
 };
 
-// Deletes a file in the current directory; a failure is not reported.
-void delete_file(std::string_view name);
-
 }  // namespace tsc
