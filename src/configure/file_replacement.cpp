@@ -45,7 +45,6 @@ struct FileReplacement::Plan {
   std::string dest;
   TemporaryName temp;
   FileDescriptor fd;
-  bool in_place = false;
 };
 
 void check_replaceable(std::string_view name, SourcePlace where) {
@@ -72,7 +71,6 @@ FileReplacement::FileReplacement(std::string_view name, Spelling spelling, Sourc
           int err = 0;
           plan.fd = FileDescriptor::open(plan.dest, O_WRONLY | O_TRUNC, 0666, &err);
           if (!plan.fd.is_open()) throw RunTimeStop(dos_open_error_text(err, plan.dest), where);
-          plan.in_place = true;
           return plan;
         }
         int err = 0;
@@ -88,8 +86,7 @@ FileReplacement::FileReplacement(Plan plan)
     : old_(std::move(plan.old)),
       dest_(std::move(plan.dest)),
       temp_(std::move(plan.temp)),
-      out_(std::move(plan.fd)),
-      in_place_(plan.in_place) {}
+      out_(std::move(plan.fd)) {}
 
 void FileReplacement::finish(SourcePlace where) {
   out_.sync(where);
@@ -97,7 +94,8 @@ void FileReplacement::finish(SourcePlace where) {
 }
 
 void FileReplacement::put_in_place(SourcePlace where) {
-  if (in_place_) return;
+  // A file written in place has no temporary file.
+  if (temp_.empty()) return;
   if (int err = temp_.rename_over(dest_)) stop_for(err, where);
   // An old file of another spelling is gone, as a deleted one would be.
   if (old_ != dest_ && through_links(old_) == old_) ::unlink(old_.c_str());

@@ -49,7 +49,6 @@ class FileReplacement {
   std::string dest_;    // what the new file becomes (an old link's target)
   TemporaryName temp_;  // empty when writing in place
   OutputFile out_;
-  bool in_place_ = false;
 };
 
 }  // namespace tsc::configure
