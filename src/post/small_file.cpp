@@ -12,15 +12,10 @@ std::string read_batch_file(const std::string& path, const std::string& step) {
   FileDescriptor file = FileDescriptor::open(path, O_RDONLY, 0, &err);
   if (!file.is_open()) fail_with_errno(step, path, err);
   std::string bytes;
-  char buf[4096];
-  for (;;) {
-    const ReadResult got = file.read(buf, sizeof buf);
-    if (got.error != 0) fail_with_errno(step, path, got.error);
-    if (got.count == 0) return bytes;
-    bytes.append(buf, got.count);
-    if (bytes.size() > kMaxBatchBytes)
-      throw StepFailure(step, path, "is far larger than a batch file");
-  }
+  if (int read_err = file.read_to_end(bytes, kMaxBatchBytes)) fail_with_errno(step, path, read_err);
+  if (bytes.size() > kMaxBatchBytes)
+    throw StepFailure(step, path, "is far larger than a batch file");
+  return bytes;
 }
 
 }  // namespace tsc::post

@@ -48,6 +48,18 @@ ReadResult FileDescriptor::read(char* buf, std::size_t size) const {
   }
 }
 
+int FileDescriptor::read_to_end(std::string& bytes, std::size_t limit) const {
+  char buf[64 * 1024];
+  const std::size_t start = bytes.size();
+  for (;;) {
+    const ReadResult got = read(buf, sizeof buf);
+    if (got.error != 0) return got.error;
+    if (got.count == 0) return 0;
+    bytes.append(buf, got.count);
+    if (bytes.size() - start > limit) return 0;
+  }
+}
+
 int FileDescriptor::write_all(std::string_view bytes) const {
   return tsc::write_all(fd_, bytes);
 }

@@ -44,6 +44,10 @@ class FileDescriptor {
 
   // One read of up to `size` bytes, an interrupted read tried again.
   ReadResult read(char* buf, std::size_t size) const;
+  // The rest of the file appended to `bytes`, stopping once more than `limit`
+  // bytes have been read (so that /dev/zero named by mistake ends); 0 or the
+  // errno of a failed read.
+  int read_to_end(std::string& bytes, std::size_t limit) const;
   // Every byte, whatever the kernel takes at a time; 0 or the errno.
   int write_all(std::string_view bytes) const;
 

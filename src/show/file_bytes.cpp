@@ -22,18 +22,12 @@ FileResult read_display_file(const std::string& path) {
   FileDescriptor fd = FileDescriptor::open(path, O_RDONLY, 0, &err);
   if (!fd.is_open()) return failure(err);
   FileResult result;
-  char buf[65536];
-  for (;;) {
-    ReadResult got = fd.read(buf, sizeof buf);
-    if (got.error != 0) return failure(got.error);
-    if (got.count == 0) break;
-    result.bytes.append(buf, got.count);
-    if (result.bytes.size() > kMaxDisplayFileBytes) {
-      result.bytes.clear();
-      result.reason = "larger than " + std::to_string(kMaxDisplayFileBytes >> 20) +
-                      " MiB, too large for a display file";
-      return result;
-    }
+  if (int read_err = fd.read_to_end(result.bytes, kMaxDisplayFileBytes)) return failure(read_err);
+  if (result.bytes.size() > kMaxDisplayFileBytes) {
+    result.bytes.clear();
+    result.reason = "larger than " + std::to_string(kMaxDisplayFileBytes >> 20) +
+                    " MiB, too large for a display file";
+    return result;
   }
   result.ok = true;
   return result;

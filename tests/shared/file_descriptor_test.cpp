@@ -54,6 +54,20 @@ TEST(FileDescriptorTest, WritesReadsAndClosesOnceWhenMoved) {
   EXPECT_FALSE(is_open_descriptor(raw));
 }
 
+TEST(FileDescriptorTest, ReadToEndStopsPastTheLimit) {
+  test::TempDir dir;
+  dir.write("f", "hello");
+  std::string bytes = "<";
+  EXPECT_EQ(FileDescriptor::open(dir.file("f"), O_RDONLY).read_to_end(bytes, 5), 0);
+  EXPECT_EQ(bytes, "<hello");
+  // A file without an end stops once it is past the limit.
+  bytes.clear();
+  EXPECT_EQ(FileDescriptor::open("/dev/zero", O_RDONLY).read_to_end(bytes, 10), 0);
+  EXPECT_GT(bytes.size(), 10u);
+  bytes.clear();
+  EXPECT_EQ(FileDescriptor::open("/dev/null", O_WRONLY).read_to_end(bytes, 10), EBADF);
+}
+
 TEST(FileDescriptorTest, FailedWriteAndReadCarryTheErrno) {
   FileDescriptor full = FileDescriptor::open("/dev/full", O_WRONLY);
   if (!full.is_open()) GTEST_SKIP() << "/dev/full is missing";
