@@ -30,11 +30,6 @@ int refresh_seconds(const std::string& text) {
 
 }  // namespace
 
-const char* usage_text() {
-  return "usage: tsc-show [--html OUT.html [--refresh SECONDS]] [--ansi OUT.ans]\n"
-         "                [--date MM/DD/YY] FILE\n";
-}
-
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   ParsedCommandLine parsed;
   ShowRequest& request = parsed.request;

@@ -26,7 +26,4 @@ struct ParsedCommandLine {
 // "--" before a file name that starts with "-", and exactly one display file.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 
-// The usage line.
-const char* usage_text();
-
 }  // namespace tsc::show
