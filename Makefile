@@ -1,6 +1,7 @@
 # The two commands a new user needs: `make demo` and `make test`. Both first
-# run tools/install-deps, which installs what is missing when run as root and
-# otherwise prints the one apt-get line for it.
+# run tools/install-deps (the demo only for the programs' build packages),
+# which installs what is missing when run as root and otherwise prints the one
+# apt-get line for it.
 # Everything else here is what those two and CI are built from.
 
 BUILD      ?= build
@@ -27,8 +28,9 @@ configure:
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only the three programs the demo runs.
-demo: deps
+# Only the three programs the demo runs, and only the packages they need.
+demo:
+	tools/install-deps --build
 	$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS) --target bbstsc2 tsc-sample-log tsc-show
 	tools/demo.sh $(BUILD)

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -24,10 +25,10 @@ void write_apt_get(const TempDir& tools) {
 }
 
 // install-deps with the stand-ins in `tools` first on PATH.
-RunResult run_install_deps(const TempDir& tools) {
+RunResult run_install_deps(const TempDir& tools, const std::vector<std::string>& args = {}) {
   const char* path = std::getenv("PATH");
   const std::string rest = path != nullptr ? path : "/usr/bin:/bin";
-  return run_program(TSC_SOURCE_DIR "/tools/install-deps", {},
+  return run_program(TSC_SOURCE_DIR "/tools/install-deps", args,
                      {"", "", {"PATH=" + tools.path() + ":" + rest}, 30});
 }
 
@@ -57,6 +58,19 @@ TEST(InstallDeps, AsRootItInstallsWhatIsMissing) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(tools.read("apt-get.log"),
             "update -q\ninstall -y -q --no-install-recommends tmux chromium\n");
+}
+
+TEST(InstallDeps, ForTheProgramsAloneOnlyTheBuildPackagesAreInstalled) {
+  TempDir tools;
+  // Nothing at all is installed: only the programs' build tools are asked for.
+  write_program(tools, "dpkg-query", "exit 1\n");
+  write_program(tools, "id", "echo 0\n");
+  write_apt_get(tools);
+  RunResult r = run_install_deps(tools, {"--build"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(tools.read("apt-get.log"),
+            "update -q\ninstall -y -q --no-install-recommends build-essential cmake ninja-build "
+            "libncurses-dev\n");
 }
 
 TEST(InstallDeps, NothingMissingNothingDone) {
