@@ -4,15 +4,10 @@
 // terminal back end only ever reads it. Columns and rows count from 1.
 
 #include <array>
-#include <cstdint>
+
+#include "shared/cell.h"
 
 namespace tsc::viewer {
-
-struct Cell {
-  unsigned char ch = ' ';
-  std::uint8_t attr = 0x07;
-  bool operator==(const Cell&) const = default;
-};
 
 // Cursor shape by start and end scan line, as the PC sets it: start 14, end 0
 // is the hidden cursor.
