@@ -1,45 +1,93 @@
 #include "post/call_marker.h"
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <vector>
 
-#include "post/step_failure.h"
-#include "shared/ascii_case.h"
+#include "post/board_paths.h"
+#include "post/host_files.h"
+#include "post/steps.h"
+#include "shared/dos_name.h"
 
 namespace tsc::post {
 namespace {
 
-std::vector<std::string> marker_entries(const std::string& dir) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) fail_with_errno("find the call mark", dir, errno);
-  std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    if (equal_ignoring_case(e->d_name, kMarkerName)) names.emplace_back(e->d_name);
-  }
-  closedir(d);
-  return names;
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::vector<std::string> board_batch_lines(std::string_view program_dir) {
+  std::string mark(program_dir);
+  if (mark.empty() || mark.back() != '\\') mark += "\\";
+  mark += kMarkerName;
+  return {
+      "@echo off",
+      "rem The call has ended: tsc-post on the host updates the callers list.",
+      "echo call ended> " + mark,
+  };
 }
 
 }  // namespace
 
 bool marker_present(const std::string& dir) {
-  return !marker_entries(dir).empty();
+  return !entries_named(dir, kMarkerName, step::kFindMark).empty();
 }
 
 bool take_marker(const std::string& dir) {
   bool taken = false;
-  for (const std::string& name : marker_entries(dir)) {
-    const std::string path = dir + "/" + name;
-    if (::unlink(path.c_str()) == 0) {
-      taken = true;
-    } else if (errno != ENOENT) {
-      fail_with_errno("remove the call mark", path, errno);
-    }
+  for (const std::string& name : entries_named(dir, kMarkerName, step::kFindMark)) {
+    if (remove_file(dir + "/" + name, step::kRemoveMark)) taken = true;
   }
   return taken;
+}
+
+std::string board_batch_text(std::string_view program_dir) {
+  std::string text;
+  for (const std::string& line : board_batch_lines(program_dir)) {
+    text += line;
+    text += kLineEnd;
+  }
+  return text;
+}
+
+bool is_board_batch(std::string_view bytes) {
+  // Everything but the directory in the last line is fixed.
+  const std::string empty = board_batch_text("");
+  const std::string mark = std::string("\\") + std::string(kMarkerName) + std::string(kLineEnd);
+  const std::size_t front = empty.size() - mark.size();
+  return bytes.size() >= empty.size() && bytes.substr(0, front) == empty.substr(0, front) &&
+         bytes.substr(bytes.size() - mark.size()) == mark &&
+         bytes.substr(front, bytes.size() - empty.size()).find_first_of("\r\n") ==
+             std::string_view::npos;
+}
+
+std::string write_board_batch(const PostOptions& options, const DriveMap& drives,
+                              const std::string& program_dir, const std::string& cwd) {
+  constexpr const char* kStep = step::kWriteBoardBatch;
+  std::string program_dir_dos = options.program_dir;
+  if (path_kind(program_dir_dos) != PathKind::dos_path) {
+    program_dir_dos = read_answers(program_dir).program_dir;
+  }
+  const std::string answers = postcall_path(program_dir);
+  if (path_kind(program_dir_dos) != PathKind::dos_path) {
+    throw StepFailure(kStep, answers,
+                      "the program directory \"" + printable(program_dir_dos) +
+                          "\" is no DOS path; a board that runs on Linux runs tsc-post itself "
+                          "after each call");
+  }
+  const std::string target =
+      resolve_dos_name(option_path("--write-board-batch", options.board_batch, drives, cwd));
+  if (target == answers) {
+    throw StepFailure(kStep, target,
+                      "is the POSTCALL.BAT that holds the answers; the board's batch goes "
+                      "where the board runs it");
+  }
+  if (file_exists(target)) {
+    const std::string old = read_batch_file(target, kStep);
+    if (!read_postcall_answers(old).ok && !is_board_batch(old)) {
+      throw StepFailure(kStep, target,
+                        "holds a batch file of the sysop's own; move it away first, so that "
+                        "nothing of it is lost");
+    }
+  }
+  write_over(board_batch_text(program_dir_dos), target, kStep, Durability::synced_to_disk);
+  return target;
 }
 
 }  // namespace tsc::post

@@ -1,11 +1,15 @@
 #pragma once
 // The mark a board in an emulator leaves in the program directory when a call
-// has ended: its batch file writes the file, the host's watcher starts a run,
-// and the run takes the mark away before it reads the log. A call that ends
-// during a run leaves a new mark, which starts one more run.
+// has ended. The board cannot start a Linux program, so its post-call batch
+// only writes the mark; the host's watcher starts a run, and the run takes the
+// mark away before it reads the log. A call that ends during a run leaves a
+// new mark, which starts one more run.
 
 #include <string>
 #include <string_view>
+
+#include "post/command_line.h"
+#include "post/drive_map.h"
 
 namespace tsc::post {
 
@@ -17,5 +21,20 @@ bool marker_present(const std::string& dir);
 // Removes every spelling of the mark from the directory; false when there was
 // none (another run took it first).
 bool take_marker(const std::string& dir);
+
+// The board's post-call batch that leaves the mark, for the program directory
+// as the board sees it (a DOS path). Code page 437 text, CR LF line ends.
+std::string board_batch_text(std::string_view program_dir);
+
+// Whether bytes are a batch of that kind (for any directory), which may be
+// written again without losing anything of the sysop's.
+bool is_board_batch(std::string_view bytes);
+
+// --write-board-batch: writes the board's batch to the file the options name,
+// for the program directory as the board sees it (a DOS --program-dir, else
+// the answer in POSTCALL.BAT), without losing a batch file of the sysop's own.
+// Returns the Linux path written; StepFailure otherwise.
+std::string write_board_batch(const PostOptions& options, const DriveMap& drives,
+                              const std::string& program_dir, const std::string& cwd);
 
 }  // namespace tsc::post

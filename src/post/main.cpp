@@ -1,4 +1,4 @@
-#include "post/post_run.h"
+#include "post/program.h"
 
 int main(int argc, char** argv) {
   return tsc::post::run(argc, argv);

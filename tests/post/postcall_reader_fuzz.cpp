@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "configure/postcall_batch.h"
-#include "post/postcall_reader.h"
+#include "post/board_paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -2,11 +2,10 @@
 // its answers back exactly, and a file edited by hand is refused at the line
 // that is no longer tsc-cfg's.
 
-#include "post/postcall_reader.h"
-
 #include <gtest/gtest.h>
 
 #include "configure/postcall_batch.h"
+#include "post/board_paths.h"
 
 namespace tsc::post {
 namespace {

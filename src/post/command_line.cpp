@@ -1,4 +1,4 @@
-#include "post/post_options.h"
+#include "post/command_line.h"
 
 #include <string_view>
 

@@ -2,7 +2,7 @@
 // failure leaves the old screen and no temporary file, and nothing is
 // written through a link.
 
-#include "post/file_replace.h"
+#include "post/host_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <atomic>
 #include <thread>
 
-#include "post/step_failure.h"
+#include "post/steps.h"
 #include "support/temp_dir.h"
 
 namespace tsc::post {

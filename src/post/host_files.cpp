@@ -1,6 +1,8 @@
-#include "post/file_replace.h"
+#include "post/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +10,8 @@
 #include <cstring>
 #include <functional>
 
-#include "post/step_failure.h"
-#include "shared/file_descriptor.h"
+#include "post/steps.h"
+#include "shared/ascii_case.h"
 #include "shared/temporary_file.h"
 
 namespace tsc::post {
@@ -120,6 +122,61 @@ void write_over(std::string_view bytes, const std::string& target, const std::st
   replace(t, target, step, durability, [&](const FileDescriptor& to) {
     if (int err = to.write_all(bytes)) fail_with_errno(step, target, err);
   });
+}
+
+std::string read_batch_file(const std::string& path, const std::string& step) {
+  int err = 0;
+  FileDescriptor file = FileDescriptor::open(path, O_RDONLY, 0, &err);
+  if (!file.is_open()) fail_with_errno(step, path, err);
+  std::string bytes;
+  if (int read_err = file.read_to_end(bytes, kMaxBatchBytes)) fail_with_errno(step, path, read_err);
+  if (bytes.size() > kMaxBatchBytes)
+    throw StepFailure(step, path, "is far larger than a batch file");
+  return bytes;
+}
+
+bool file_exists(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0;
+}
+
+std::vector<std::string> entries_named(const std::string& dir, std::string_view name,
+                                       const std::string& step) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) fail_with_errno(step, dir, errno);
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    if (equal_ignoring_case(e->d_name, name)) names.emplace_back(e->d_name);
+  }
+  closedir(d);
+  return names;
+}
+
+bool remove_file(const std::string& path, const std::string& step) {
+  if (::unlink(path.c_str()) == 0) return true;
+  if (errno != ENOENT) fail_with_errno(step, path, errno);
+  return false;
+}
+
+std::string current_directory(const std::string& step) {
+  std::vector<char> buf(4096);
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) fail_with_errno(step, ".", errno);
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+void enter_directory(const std::string& dir, const std::string& step) {
+  if (chdir(dir.c_str()) != 0) fail_with_errno(step, dir, errno);
+}
+
+RunLock::RunLock(const std::string& path, const std::string& step) {
+  int err = 0;
+  file_ = FileDescriptor::open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0666, &err);
+  if (!file_.is_open()) fail_with_errno(step, path, err);
+  while (flock(file_.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) fail_with_errno(step, path, errno);
+  }
 }
 
 }  // namespace tsc::post

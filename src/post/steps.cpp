@@ -1,4 +1,4 @@
-#include "post/step_failure.h"
+#include "post/steps.h"
 
 #include <cstring>
 

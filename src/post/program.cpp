@@ -1,25 +1,17 @@
-#include "post/post_run.h"
+#include "post/program.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "generator/node_number.h"
-#include "post/board_batch_file.h"
 #include "post/board_paths.h"
 #include "post/call_marker.h"
-#include "post/drive_map.h"
-#include "post/file_replace.h"
-#include "post/generator_step.h"
-#include "post/post_options.h"
-#include "post/run_lock.h"
-#include "post/step_failure.h"
-#include "shared/dos_name.h"
+#include "post/command_line.h"
+#include "post/host_files.h"
+#include "post/post_call.h"
+#include "post/steps.h"
 #include "shared/program_help.h"
 #include "shared/standard_streams.h"
 
@@ -70,86 +62,6 @@ constexpr ProgramHelp kHelp{
 constexpr int kFailed = 1;
 constexpr int kBadCommandLine = 2;
 
-struct Run {
-  PostOptions options;
-  DriveMap drives;
-  std::string cwd;
-  std::string program_dir;
-};
-
-void say(const Run& run, const std::string& text) {
-  if (!run.options.verbose) return;
-  std::fputs(("tsc-post: " + text + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
-
-std::string in_program_dir(const Run& run, std::string_view name) {
-  return resolve_dos_name(run.program_dir + "/" + std::string(name));
-}
-
-std::string current_directory() {
-  std::vector<char> buf(4096);
-  while (getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) fail_with_errno("find the program directory", ".", errno);
-    buf.resize(buf.size() * 2);
-  }
-  return buf.data();
-}
-
-// The node logs named with --log, each copied into the program directory as
-// ACTIVITY.n, n its node, as the board's own log is: the generator reads them
-// as they were when the run began, and the JSON lines keep their nodes.
-std::vector<std::string> copy_node_logs(const Run& run, const std::vector<std::string>& logs) {
-  constexpr const char* kStep = "copy the log";
-  std::vector<std::string> copies;
-  for (std::size_t i = 0; i < logs.size(); ++i) {
-    const std::string source = resolve_dos_name(option_path("--log", logs[i], run.drives, run.cwd));
-    const int node = generator::node_number(source, i + 1);
-    const std::string name = "ACTIVITY." + std::to_string(node);
-    if (std::find(copies.begin(), copies.end(), name) != copies.end()) {
-      throw StepFailure(
-          kStep, source,
-          "is a second log of node " + std::to_string(node) + "; name each node's log once");
-    }
-    const std::string copy = in_program_dir(run, name);
-    copy_over(source, copy, kStep, Durability::rename_only);
-    say(run, "copied " + source + " to " + copy);
-    copies.push_back(name);
-  }
-  return copies;
-}
-
-// One run: the log copied in, the generator run, the screen replaced.
-int post_call(const Run& run) {
-  if (run.options.marker && !marker_present(run.program_dir)) return 0;
-  if (chdir(run.program_dir.c_str()) != 0) {
-    fail_with_errno("enter the program directory", run.program_dir, errno);
-  }
-  RunLock lock(in_program_dir(run, kLockFileName));
-  // Taken before the log is read: a call that ends from now on leaves a new
-  // mark, and so another run after this one.
-  if (run.options.marker && !take_marker(run.program_dir)) return 0;
-  say(run, "run in " + run.program_dir);
-  const BoardPaths paths = board_paths(run.options, run.drives, run.program_dir, run.cwd);
-  generator::GeneratorOptions listing = run.options.listing;
-  if (listing.logs.empty()) {
-    const std::string log = in_program_dir(run, "ACTIVITY.1");
-    copy_over(paths.activity_log, log, "copy the log", Durability::rename_only);
-    say(run, "copied " + paths.activity_log + " to " + log);
-  } else {
-    listing.logs = copy_node_logs(run, listing.logs);
-  }
-  if (!listing.json_file.empty()) {
-    listing.json_file = option_path("--json", listing.json_file, run.drives, run.cwd);
-  }
-  run_generator_here(run.program_dir, listing);
-  const std::string callers = in_program_dir(run, "CALLERS.BBS");
-  say(run, "the generator wrote " + callers);
-  copy_over(callers, paths.screen, "install the screen", Durability::synced_to_disk);
-  say(run, "installed " + paths.screen);
-  return 0;
-}
-
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -157,7 +69,7 @@ int run(int argc, char** argv) {
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   ParsedOptions parsed = parse_post_options(args);
-  Run run;
+  PostRun run;
   run.options = parsed.options;
   if (run.options.help) return print_help(kHelp);
   if (run.options.version) return print_version(kHelp);
@@ -171,7 +83,7 @@ int run(int argc, char** argv) {
     return kBadCommandLine;
   }
   try {
-    run.cwd = current_directory();
+    run.cwd = current_directory(step::kFindProgramDir);
     run.program_dir =
         run.options.program_dir.empty()
             ? run.cwd

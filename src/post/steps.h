@@ -1,0 +1,49 @@
+#pragma once
+// The steps of a run, named as the journal names them, and how one fails: which
+// step, the file (its full Linux path) and why. A failure travels up to run(),
+// which writes it as the one line the journal keeps, and the run ends with the
+// display screen untouched.
+
+#include <stdexcept>
+#include <string>
+
+namespace tsc::post::step {
+
+// In the order a run takes them.
+inline constexpr const char* kFindProgramDir = "find the program directory";
+inline constexpr const char* kFindMark = "find the call mark";
+inline constexpr const char* kEnterProgramDir = "enter the program directory";
+inline constexpr const char* kLock = "lock";
+inline constexpr const char* kRemoveMark = "remove the call mark";
+inline constexpr const char* kFindPaths = "find the paths";
+inline constexpr const char* kCopyLog = "copy the log";
+inline constexpr const char* kRunGenerator = "run the generator";
+inline constexpr const char* kInstallScreen = "install the screen";
+// The one step of --write-board-batch.
+inline constexpr const char* kWriteBoardBatch = "write the board batch";
+
+}  // namespace tsc::post::step
+
+namespace tsc::post {
+
+class StepFailure : public std::runtime_error {
+ public:
+  StepFailure(std::string step, std::string path, std::string reason);
+
+  const std::string& step() const { return step_; }
+  const std::string& path() const { return path_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string step_;
+  std::string path_;
+  std::string reason_;
+};
+
+// The failure with the system's text for the errno of the call that failed.
+[[noreturn]] void fail_with_errno(const std::string& step, const std::string& path, int err);
+
+// "tsc-post: <step>: <path>: <reason>" and a line end.
+std::string failure_line(const StepFailure& failure);
+
+}  // namespace tsc::post
