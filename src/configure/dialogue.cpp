@@ -1,17 +1,102 @@
 #include "configure/dialogue.h"
 
+#include <string>
 #include <string_view>
 
-#include "configure/ask.h"
-#include "configure/banner.h"
-#include "configure/config_file_writer.h"
 #include "configure/file_replacement.h"
+#include "configure/installation_files.h"
+#include "configure/typed_answer.h"
+#include "shared/banner_geometry.h"
 #include "shared/pc_colour.h"
+#include "shared/run_time_stop.h"
 
 namespace tsc::configure {
 namespace {
 
+using pc::kLightCyan;
 using pc::kLightGreen;
+using pc::kLightMagenta;
+using pc::kMagenta;
+using pc::kYellow;
+
+constexpr std::string_view kTitle =
+    "             BBS TALLYSCROLL v2.0 for WILDCAT 4.x BBS  Config Prog.           ";
+constexpr std::string_view kPurposeLine =
+    "   Sets up the list of the day's callers that your board shows after each call";
+constexpr std::string_view kFilesLine =
+    "   Writes BBSTSC.CFG and a ready-made POSTCALL.BAT into the current directory";
+
+static_assert(kTitle.size() == kBannerWidth);
+static_assert(kPurposeLine.size() <= kBannerWidth && kFilesLine.size() <= kBannerWidth);
+
+// The banner at the top of the screen: eleven rows from the top of a cleared
+// screen, the questions (or the closing message) starting on row 12. It ends
+// in light magenta, which the closing message keeps.
+void paint_banner(Console& console) {
+  const std::string shade = banner_rule();
+  console.set_colour(kLightMagenta);
+  console.write_line("");
+  console.write_line(shade);
+  console.set_colour(kYellow);
+  console.write_line("");
+  console.write_line(kTitle);
+  console.write_line("");
+  console.set_colour(kMagenta);
+  console.write_line(banner_row(kPurposeLine));
+  console.write_line(banner_row(""));
+  console.set_colour(kLightCyan);
+  console.write_line(banner_row(kFilesLine));
+  console.write_line(banner_row(""));
+  console.set_colour(kLightMagenta);
+  console.write_line(shade);
+  console.write_line("");
+}
+
+constexpr std::string_view kRedo = "Redo from start";
+
+// Shows the prompt and takes one typed line. When nothing echoes the typing
+// (answers from a pipe or a file), the line is written as it was taken, so the
+// screen reads as if it had been typed.
+std::string typed_line(Console& console, AnswerInput& input, std::string_view prompt,
+                       SourcePlace where) {
+  const bool at_row_start = console.at_line_start();
+  const std::string shown = std::string(prompt) + "? ";
+  console.write(shown);
+  std::optional<std::string> line = input.read_line();
+  if (!line) throw RunTimeStop(kInputPastEnd, where);
+  if (input.echoes()) {
+    console.note_line_start();
+    // A character the board cannot show was taken as "?": the sysop sees it so.
+    if (input.last_line_replaced() && at_row_start) {
+      console.retype_line(shown, *line, input.last_line_typed());
+    }
+  } else {
+    console.write_line(*line);
+  }
+  return *line;
+}
+
+// Asking one question: the prompt and "? ", the typed line, and "Redo from
+// start" for as long as the line holds something other than the one value
+// asked for. The end of the input is the run-time stop "Input past end of
+// file", at the address of the question's own place in the dialogue.
+std::string ask_text(Console& console, AnswerInput& input, std::string_view prompt,
+                     SourcePlace where = SourcePlace::here()) {
+  for (;;) {
+    TextAnswer answer = parse_text_answer(typed_line(console, input, prompt, where));
+    if (answer.accepted) return answer.value;
+    console.write_line(kRedo);
+  }
+}
+
+double ask_number(Console& console, AnswerInput& input, std::string_view prompt,
+                  SourcePlace where = SourcePlace::here()) {
+  for (;;) {
+    NumberAnswer answer = parse_number_answer(typed_line(console, input, prompt, where));
+    if (answer.accepted) return answer.value;
+    console.write_line(kRedo);
+  }
+}
 
 constexpr std::string_view kAllCreated = "                          All config file created.";
 
@@ -93,7 +178,7 @@ int run_dialogue(Console& console, AnswerInput& input) {
   config.put_in_place();
   batch.put_in_place();
   // Only now, with both files complete on the disk, is the sysop told so.
-  console.set_colour(kBannerEndColour);
+  console.set_colour(kLightMagenta);
   console.write_line(kAllCreated);
   if (console.end()) {
     // The run's screen is gone with the message on it: say it again on the

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "configure/answer_input.h"
-#include "configure/postcall_batch.h"
+#include "configure/installation_files.h"
+#include "configure/typed_answer.h"
 #include "shared/console.h"
 
 namespace tsc::configure {

@@ -1,4 +1,4 @@
-#include "configure/run.h"
+#include "configure/program.h"
 
 int main(int argc, char** argv) {
   return tsc::configure::run(argc, argv);

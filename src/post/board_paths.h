@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "configure/postcall_batch.h"
+#include "configure/installation_files.h"
 #include "post/command_line.h"
 #include "post/drive_map.h"
 

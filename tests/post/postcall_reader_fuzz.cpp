@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "configure/postcall_batch.h"
+#include "configure/installation_files.h"
 #include "post/board_paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "configure/postcall_batch.h"
+#include "configure/installation_files.h"
 #include "post/board_paths.h"
 
 namespace tsc::post {

@@ -1,9 +1,9 @@
-#include "configure/run.h"
+#include "configure/program.h"
 
 #include <optional>
 
-#include "configure/answer_input.h"
 #include "configure/dialogue.h"
+#include "configure/typed_answer.h"
 #include "shared/console.h"
 #include "shared/program_help.h"
 #include "shared/standard_streams.h"

@@ -1,4 +1,4 @@
-#include "configure/postcall_batch.h"
+#include "configure/installation_files.h"
 
 #include <gtest/gtest.h>
 
