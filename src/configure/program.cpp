@@ -4,8 +4,8 @@
 
 #include "configure/dialogue.h"
 #include "configure/typed_answer.h"
+#include "shared/command_line.h"
 #include "shared/console.h"
-#include "shared/program_help.h"
 #include "shared/standard_streams.h"
 #include "shared/stop_report.h"
 

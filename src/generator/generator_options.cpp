@@ -6,15 +6,6 @@
 namespace tsc::generator {
 namespace {
 
-constexpr std::string_view kOptionNames[] = {"--last", "--hide", "--log", "--json"};
-
-bool is_option_name(std::string_view name) {
-  for (std::string_view known : kOptionNames) {
-    if (name == known) return true;
-  }
-  return false;
-}
-
 std::optional<std::size_t> count_of(std::string_view text) {
   std::size_t value = 0;
   const char* end = text.data() + text.size();
@@ -23,43 +14,31 @@ std::optional<std::size_t> count_of(std::string_view text) {
   return value;
 }
 
-// Takes the option's value into the options; the error text when it is no good.
-std::string take_value(GeneratorOptions& options, std::string_view name, const std::string& value) {
-  if (value.empty()) return std::string(name) + " needs a value";
-  if (name == "--last") {
-    options.last = count_of(value);
-    if (!options.last) return "--last needs a whole number of rows, not '" + value + "'";
-  } else if (name == "--hide") {
-    options.hidden.push_back(value);
-  } else if (name == "--log") {
-    options.logs.push_back(value);
-  } else {
-    options.json_file = value;
+}  // namespace
+
+std::string take_listing_option(GeneratorOptions& options, const GivenOption& given) {
+  if (given.name == "--last") {
+    options.last = count_of(given.value);
+    if (!options.last) return "--last needs a whole number of rows, not '" + given.value + "'";
+  } else if (given.name == "--hide") {
+    options.hidden.push_back(given.value);
+  } else if (given.name == "--log") {
+    options.logs.push_back(given.value);
+  } else if (given.name == "--json") {
+    options.json_file = given.value;
   }
   return {};
 }
 
-}  // namespace
-
 ReadOptions read_generator_options(const std::vector<std::string>& args) {
+  CommandLine line = read_command_line(args, kListingOptions);
   ReadOptions read;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::size_t equals = arg.find('=');
-    std::string_view name = std::string_view(arg).substr(0, equals);
-    if (!is_option_name(name)) {
-      read.others.push_back(arg);
-      continue;
-    }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    }
-    read.error = take_value(read.options, name, value);
+  for (const GivenOption& given : line.given) {
+    read.error = take_listing_option(read.options, given);
     if (!read.error.empty()) return read;
   }
+  read.others = std::move(line.others);
+  read.error = std::move(line.error);
   return read;
 }
 

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "shared/command_line.h"
+
 namespace tsc::generator {
+
+// --last N, --hide NAME, --log FILE and --json FILE; --hide and --log repeatable.
+inline constexpr OptionName kListingOptions[] = {{"--last"}, {"--hide"}, {"--log"}, {"--json"}};
 
 struct GeneratorOptions {
   std::vector<std::string> logs;    // node logs in the order given; none: ACTIVITY.1
@@ -27,9 +32,12 @@ struct ReadOptions {
   std::string error;                // empty when the options are good
 };
 
-// Reads --last N, --hide NAME, --log FILE and --json FILE (each also as
-// --name=value; --hide and --log repeatable) out of the arguments after the
-// program name.
+// Takes one of the listing options into `options`; the message for a wrong
+// command line when its value is no good, else empty. For a program that reads
+// the listing options among its own.
+std::string take_listing_option(GeneratorOptions& options, const GivenOption& given);
+
+// Reads the listing options out of the arguments after the program name.
 ReadOptions read_generator_options(const std::vector<std::string>& args);
 
 }  // namespace tsc::generator

@@ -1,13 +1,12 @@
 // bbstsc2 on its command line: --help and --version, the listing options,
 // and the run in the current directory.
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "generator/generator_options.h"
 #include "generator/generator_run.h"
-#include "shared/program_help.h"
+#include "shared/command_line.h"
 #include "shared/standard_streams.h"
 
 namespace tsc::generator {
@@ -48,10 +47,7 @@ int run(int argc, char** argv) {
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   ReadOptions read = read_generator_options(args);
-  if (!read.error.empty()) {
-    std::fprintf(stderr, "bbstsc2: %s\n", read.error.c_str());
-    return 2;
-  }
+  if (!read.error.empty()) return refuse_command_line(kHelp, read.error);
   Console console = Console::for_standard_output();
   return run_generator(console, local_system_date(), read.options);
 }

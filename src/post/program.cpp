@@ -12,7 +12,7 @@
 #include "post/host_files.h"
 #include "post/post_call.h"
 #include "post/steps.h"
-#include "shared/program_help.h"
+#include "shared/command_line.h"
 #include "shared/standard_streams.h"
 
 namespace tsc::post {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/command_line.h"
 #include "shared/dos_name.h"
 #include "shared/last_resort.h"
-#include "shared/program_help.h"
 #include "shared/standard_streams.h"
 #include "show/ansi_art.h"
 #include "show/command_line.h"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "shared/command_line.h"
 #include "shared/last_resort.h"
-#include "shared/program_help.h"
 #include "shared/standard_streams.h"
 #include "viewer/pager_keys.h"
 #include "viewer/printer_device.h"

@@ -162,7 +162,8 @@ TEST_P(BadOptions, AreRefusedBeforeAnyFileIsTouched) {
   dir.write("CALLERS.BBS", "yesterday's screen");
   RunResult result = run_in(dir, c.args);
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.err, std::string("bbstsc2: ") + c.message + "\n");
+  EXPECT_EQ(result.err,
+            std::string("bbstsc2: ") + c.message + "\nTry 'bbstsc2 --help' for more.\n");
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(dir.read("CALLERS.BBS"), "yesterday's screen");
 }
