@@ -1,12 +1,27 @@
 #include "viewer/output_scope.h"
 
 #include <algorithm>
+#include <string>
 
-#include "viewer/output_question.h"
+#include "viewer/screen/dialogues.h"
 #include "viewer/screen/keyboard.h"
 #include "viewer/screen/text_rows.h"
 
 namespace tsc::viewer {
+
+unsigned char ask_letter(ViewerContext& ctx, std::string_view question, std::string_view letters,
+                         unsigned char enter_letter) {
+  const std::string keys = std::string(letters) + "\r\x1b";
+  const unsigned char answer =
+      ask_one_key(ctx.screen, ctx.platform, ctx.store, ctx.top_line, {question, keys});
+  return answer == kKeyEnter ? enter_letter : answer;
+}
+
+bool esc_pressed(ViewerContext& ctx) {
+  if (!key_waiting(ctx.screen, ctx.platform)) return false;
+  const Key key = read_key(ctx.screen, ctx.platform);
+  return !key.extended && key.code == kKeyEsc;
+}
 
 namespace {
 

@@ -7,20 +7,14 @@
 
 #include "viewer/fixtures/fixture_store.h"
 #include "viewer/menu.h"
-#include "viewer/pager_screen.h"
+#include "viewer/pager.h"
 #include "viewer/pager_test_run.h"
 #include "viewer/screen/keyboard.h"
-#include "viewer/support/grid_text.h"
+#include "viewer/support/screen_test.h"
 
 namespace tsc::viewer {
 namespace {
 
-using test::attr_run;
-using test::extended;
-using test::ordinary;
-using test::row_attrs;
-using test::row_text;
-using test::typed;
 using test::ViewerRun;
 
 // A manual with one two-line section per name.

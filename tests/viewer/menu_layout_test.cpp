@@ -1,10 +1,10 @@
 // Where the section menu puts its names, and where Left and Right move the
 // selection, worked out by hand for each column layout.
-#include "viewer/menu_layout.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "viewer/menu.h"
 
 namespace tsc::viewer {
 namespace {

@@ -7,14 +7,12 @@
 
 #include "viewer/output_test_bench.h"
 #include "viewer/screen/keyboard.h"
+#include "viewer/support/screen_test.h"
 
 namespace tsc::viewer {
 namespace {
 
-using test::extended;
-using test::ordinary;
 using test::OutputBench;
-using test::row_text;
 
 constexpr std::string_view kQuestion =
     " <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "viewer/fixtures/fixture_store.h"
-#include "viewer/screen/screen_primitives.h"
+#include "viewer/screen/screen.h"
 #include "viewer/screen/status_lines.h"
 #include "viewer/screen/text_rows.h"
 #include "viewer/support/grid_text.h"

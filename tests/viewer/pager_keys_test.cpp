@@ -1,29 +1,22 @@
 // The pager's keys on the in-memory screen: paging and scrolling through the
 // plain manual of 128 lines and a short one, shifting sideways, the colour key, the keys
 // that hand over to other parts, Q and the quit question.
-#include "viewer/pager_keys.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "viewer/fixtures/fixture_store.h"
+#include "viewer/pager.h"
 #include "viewer/pager_test_run.h"
 #include "viewer/screen/keyboard.h"
-#include "viewer/screen/screen_primitives.h"
+#include "viewer/screen/screen.h"
 #include "viewer/screen/text_rows.h"
-#include "viewer/support/grid_text.h"
+#include "viewer/support/screen_test.h"
 
 namespace tsc::viewer {
 namespace {
 
-using test::attr_run;
-using test::extended;
-using test::ordinary;
-using test::row_attrs;
-using test::row_text;
-using test::typed;
 using test::ViewerRun;
 using tsc::test::FixtureStore;
 

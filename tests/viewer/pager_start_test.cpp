@@ -8,18 +8,12 @@
 #include "support/grid_text.h"
 #include "support/scripted_platform.h"
 #include "viewer/fixtures/fixture_store.h"
-#include "viewer/pager_keys.h"
-#include "viewer/viewer_program.h"
+#include "viewer/pager.h"
+#include "viewer/program.h"
+#include "viewer/support/screen_test.h"
 
 namespace tsc::viewer {
 namespace {
-
-using test::attr_run;
-using test::extended;
-using test::ordinary;
-using test::row_attrs;
-using test::row_text;
-using test::ScriptedPlatform;
 
 // A manual without sections, so that the pager is the first screen.
 struct PagerRun {

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "viewer/pager_keys.h"
+#include "viewer/pager.h"
+#include "viewer/program.h"
 #include "viewer/support/scripted_platform.h"
 #include "viewer/viewer_context.h"
-#include "viewer/viewer_program.h"
 
 namespace tsc::viewer::test {
 

@@ -7,7 +7,6 @@
 
 #include "support/temp_dir.h"
 #include "viewer/printer.h"
-#include "viewer/printer_device.h"
 
 namespace tsc::viewer {
 namespace {

@@ -9,20 +9,15 @@
 
 #include "support/temp_dir.h"
 #include "viewer/output_test_bench.h"
-#include "viewer/printer_device.h"
-#include "viewer/printer_page_length.h"
+#include "viewer/printer.h"
 #include "viewer/screen/keyboard.h"
+#include "viewer/support/screen_test.h"
 
 namespace tsc::viewer {
 namespace {
 
-using test::extended;
-using test::ordinary;
 using test::OutputBench;
-using test::row_attrs;
-using test::row_text;
 using test::screens_with_row25;
-using test::typed;
 using tsc::test::TempDir;
 
 // The page length offered by each page-length prompt: the field as it stands

@@ -1,11 +1,11 @@
 // Finding the pattern in one line: the skip-table search and the plain scan
 // for one character against the obvious search, and the a..z-only case rule.
-#include "viewer/search_pattern.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+
+#include "viewer/search.h"
 
 namespace tsc::viewer {
 namespace {

@@ -13,16 +13,13 @@
 #include "support/temp_dir.h"
 #include "viewer/output_test_bench.h"
 #include "viewer/screen/keyboard.h"
+#include "viewer/support/screen_test.h"
 
 namespace tsc::viewer {
 namespace {
 
-using test::ordinary;
 using test::OutputBench;
-using test::row_attrs;
-using test::row_text;
 using test::screens_with_row25;
-using test::typed;
 using tsc::test::TempDir;
 
 const Key kEnter = ordinary(kKeyEnter);

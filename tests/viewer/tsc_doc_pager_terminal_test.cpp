@@ -15,7 +15,6 @@
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 #include "viewer/screen/keyboard.h"
-#include "viewer/screen/upper_text.h"
 #include "viewer/store/manual_store.h"
 #include "viewer/support/tsc_doc_session.h"
 

@@ -49,12 +49,11 @@ std::string manual_row(const viewer::ManualStore& store, int n) {
 // A session whose shell runs `script` with tsc-doc's environment.
 TmuxSession session(const std::string& script, const TempDir& dir, int width = 80, int height = 25,
                     std::vector<std::string> env = {}) {
-  env.push_back("LANG=C.UTF-8");
-  env.push_back("TSC_DOC=" + tsc_doc());
+  env.insert(env.begin(), {"LANG=C.UTF-8", "TSC_DOC=" + tsc_doc()});
   return TmuxSession(script, dir.path(), width, height, "tmux-256color", env);
 }
 
-// Every cell of a row in one pair of terminal colours.
+// Every cell of a row (from 0) in one pair of terminal colours.
 void expect_row_colours(const Screen& s, int row, int fg, int bg) {
   for (int col = 0; col < 80; ++col) {
     const ScreenCell& c = s.at(col, row);
@@ -63,98 +62,110 @@ void expect_row_colours(const Screen& s, int row, int fg, int bg) {
   }
 }
 
-TEST(TscDocTerminal, FirstScreenInTheStoresColourScheme) {
-  TSC_SKIP_WITHOUT("tmux");
-  TempDir dir;
-  TmuxSession t = session("\"$TSC_DOC\"", dir);
-  ASSERT_TRUE(leave_start_menu(t));
-  const Screen s = t.capture();
-  const viewer::ManualStore store = viewer::ManualStore::built_in();
+// What a run of cells looks like: its terminal colours (-1 for the terminal's
+// own) and attributes, on every cell of the listed rows (from 1).
+struct RowLook {
+  std::vector<int> rows;
+  int fg;
+  int bg;
+  bool bold = false;
+  bool reverse = false;
+};
 
-  // Row 1: the title line, black on light grey: the title, the first section's
-  // name and the hints at its right end.
-  const std::string title = s.row_text(0);
-  EXPECT_TRUE(title.starts_with(std::string(store.title()))) << title;
-  EXPECT_NE(title.find("\u00a7-" + std::string(store.section_name(1))), std::string::npos) << title;
-  EXPECT_TRUE(title.ends_with(" <I>nfo, <M>enu ")) << title;
-  expect_row_colours(s, 0, 0, 7);
-  // Rows 2..24: the first 23 lines of the manual, white on blue (scheme 11).
-  for (int row = 1; row <= 23; ++row) {
-    EXPECT_EQ(s.row_text(row), manual_row(store, row)) << "row " << row + 1;
-    expect_row_colours(s, row, 15, 4);
-  }
-  // Row 25: the status line, with the arrows as arrows.
-  EXPECT_EQ(s.row_text(24), kStatusLine);
-  EXPECT_EQ(s.at(14, 24).ch, "\u2191");
-  EXPECT_EQ(s.at(16, 24).ch, "\u2193");
-  expect_row_colours(s, 24, 0, 7);
-
-  t.send_keys({"q"});
-  ASSERT_TRUE(t.wait_for_exit());
-  EXPECT_EQ(t.exit_status(), 0);
+// Rows 2..24.
+std::vector<int> text_rows() {
+  std::vector<int> rows;
+  for (int row = 2; row <= 24; ++row) rows.push_back(row);
+  return rows;
 }
 
-TEST(TscDocTerminal, ColourArgumentChoosesTheScheme) {
-  TSC_SKIP_WITHOUT("tmux");
-  TempDir dir;
-  TmuxSession t = session("\"$TSC_DOC\" 4", dir);
-  ASSERT_TRUE(leave_start_menu(t));
-  const Screen s = t.capture();
-  // Scheme 4: yellow on blue status line, light grey text on black.
-  expect_row_colours(s, 24, 11, 4);
-  expect_row_colours(s, 0, 11, 4);
-  expect_row_colours(s, 1, 7, 0);
-  t.send_keys({"Q"});
-  ASSERT_TRUE(t.wait_for_exit());
-}
+struct FirstScreenCase {
+  std::string name;
+  std::string script;  // how the shell starts the viewer
+  std::vector<std::string> env;
+  std::vector<RowLook> looks;
+  std::string status_start;  // what row 25 begins with
+  bool glyphs = true;        // the locale shows code page 437 glyphs
+  std::string quit_key = "q";
+};
 
-TEST(TscDocTerminal, EightColourTerminalShowsBrightTextInBold) {
-  TSC_SKIP_WITHOUT("tmux");
-  TempDir dir;
-  TmuxSession t = session("TERM=screen \"$TSC_DOC\"", dir);
-  ASSERT_TRUE(leave_start_menu(t));
-  const Screen s = t.capture();
-  // White is bright light grey: the base colour in bold, on blue.
+// Every cell of a row (from 0) as the look says.
+void expect_row_look(const Screen& s, int row, const RowLook& look) {
+  expect_row_colours(s, row, look.fg, look.bg);
   for (int col = 0; col < 80; ++col) {
-    ASSERT_EQ(s.at(col, 1).fg, 7) << col;
-    ASSERT_EQ(s.at(col, 1).bg, 4) << col;
-    ASSERT_TRUE(s.at(col, 1).bold) << col;
+    ASSERT_EQ(s.at(col, row).bold, look.bold) << "row " << row + 1 << " column " << col + 1;
+    ASSERT_EQ(s.at(col, row).reverse, look.reverse) << "row " << row + 1 << " column " << col + 1;
   }
-  expect_row_colours(s, 24, 0, 7);
-  t.send_keys({"q"});
-  ASSERT_TRUE(t.wait_for_exit());
 }
 
-TEST(TscDocTerminal, PlainAsciiLocaleShowsLookAlikes) {
+TEST(TscDocTerminal, FirstScreenInEachSchemeDisplayAndLocale) {
   TSC_SKIP_WITHOUT("tmux");
-  TempDir dir;
-  TmuxSession t = session("LANG=C LC_ALL=C \"$TSC_DOC\"", dir);
-  ASSERT_TRUE(leave_start_menu(t));
-  EXPECT_EQ(t.capture().row_text(24).substr(0, 20), " Line:     1  ^/v, P");
-  t.send_keys({"q"});
-  ASSERT_TRUE(t.wait_for_exit());
-}
-
-TEST(TscDocTerminal, NoColorGivesTheMonochromeScreen) {
-  TSC_SKIP_WITHOUT("tmux");
-  TempDir dir;
-  TmuxSession t = session("\"$TSC_DOC\"", dir, 80, 25, {"NO_COLOR=1"});
-  ASSERT_TRUE(leave_start_menu(t));
-  const Screen s = t.capture();
-  // Scheme 0 without colours: the title and status lines in reverse video,
-  // the text plain.
-  EXPECT_EQ(s.row_text(24), kStatusLine);
-  for (int row : {0, 1, 12, 24}) {
-    for (int col = 0; col < 80; ++col) {
-      const ScreenCell& c = s.at(col, row);
-      ASSERT_EQ(c.fg, -1) << row << "," << col;
-      ASSERT_EQ(c.bg, -1) << row << "," << col;
-      ASSERT_EQ(c.reverse, row == 0 || row == 24) << row << "," << col;
-      ASSERT_FALSE(c.bold) << row << "," << col;
+  const FirstScreenCase cases[] = {
+      // The store's scheme 11: the title and status lines black on light grey,
+      // the text white on blue.
+      {"the store's scheme",
+       "\"$TSC_DOC\"",
+       {},
+       {{{1, 25}, 0, 7}, {text_rows(), 15, 4}},
+       kStatusLine},
+      // Scheme 4: yellow on blue title and status lines, light grey text on black.
+      {"the argument 4",
+       "\"$TSC_DOC\" 4",
+       {},
+       {{{1, 25}, 11, 4}, {{2}, 7, 0}},
+       kStatusLine,
+       true,
+       "Q"},
+      // Eight colours: white is bright light grey, the base colour in bold.
+      {"eight colours",
+       "TERM=screen \"$TSC_DOC\"",
+       {},
+       {{{2}, 7, 4, true}, {{25}, 0, 7}},
+       kStatusLine},
+      {"a plain ASCII locale",
+       "LANG=C LC_ALL=C \"$TSC_DOC\"",
+       {},
+       {},
+       " Line:     1  ^/v, P",
+       false},
+      // Scheme 0 without colours: the title and status lines in reverse video,
+      // the text plain.
+      {"NO_COLOR",
+       "\"$TSC_DOC\"",
+       {"NO_COLOR=1"},
+       {{{1, 25}, -1, -1, false, true}, {{2, 13}, -1, -1}},
+       kStatusLine},
+  };
+  const viewer::ManualStore store = viewer::ManualStore::built_in();
+  for (const FirstScreenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TmuxSession t = session(c.script, dir, 80, 25, c.env);
+    ASSERT_TRUE(leave_start_menu(t));
+    const Screen s = t.capture();
+    // Row 1: the title, the first section's name and the hints at its right end.
+    const std::string title = s.row_text(0);
+    EXPECT_TRUE(title.starts_with(std::string(store.title()))) << title;
+    EXPECT_TRUE(title.ends_with(" <I>nfo, <M>enu ")) << title;
+    // Rows 2..24: the first 23 lines of the manual; row 25 the status line, with
+    // the arrows as arrows where the locale has them.
+    EXPECT_TRUE(s.row_text(24).starts_with(c.status_start)) << s.row_text(24);
+    if (c.glyphs) {
+      EXPECT_NE(title.find("\u00a7-" + std::string(store.section_name(1))), std::string::npos)
+          << title;
+      for (int row = 1; row <= 23; ++row) {
+        EXPECT_EQ(s.row_text(row), manual_row(store, row)) << "row " << row + 1;
+      }
+      EXPECT_EQ(s.at(14, 24).ch, "\u2191");
+      EXPECT_EQ(s.at(16, 24).ch, "\u2193");
     }
+    for (const RowLook& look : c.looks) {
+      for (const int row : look.rows) expect_row_look(s, row - 1, look);
+    }
+    t.send_keys({c.quit_key});
+    ASSERT_TRUE(t.wait_for_exit());
+    EXPECT_EQ(t.exit_status(), 0);
   }
-  t.send_keys({"q"});
-  ASSERT_TRUE(t.wait_for_exit());
 }
 
 // The shell stays on after the viewer: tmux drops what a pane showed before it
@@ -271,13 +282,15 @@ TEST(TscDocTerminal, SignalsGiveBackTheTerminalToo) {
   }
 }
 
-// A failure that nothing in the viewer catches (the test seam throws
-// bad_alloc at the first key wait, on the full screen with the keyboard raw):
-// the terminal comes back first, so the report stays on the shell's screen.
+// A failure that nothing in the viewer catches (a test build of the program
+// throws bad_alloc at the first key wait, on the full screen with the keyboard
+// raw): the terminal comes back first, so the report stays on the shell's
+// screen.
 TEST(TscDocTerminal, AnUncaughtFailureGivesBackTheTerminalFirst) {
   TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
-  TmuxSession t = session(kShellScript, dir, 80, 25, {"TSC_DOC_TEST_FAILURE=1"});
+  TmuxSession t =
+      session(kShellScript, dir, 80, 25, {"TSC_DOC=" + test_bin_path("tsc_doc_failing_at_key")});
   const ShellAfter after = check_shell(t, dir, "status=70");
   expect_terminal_as_found(after);
   ASSERT_GE(after.rows.size(), 3u);

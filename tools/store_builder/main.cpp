@@ -1,4 +1,4 @@
-#include "store_builder/store_builder_tool.h"
+#include "store_builder/program.h"
 
 int main(int argc, char** argv) {
   return tsc::store_builder::run(argc, argv);

@@ -10,6 +10,22 @@
 
 namespace tsc::store_builder {
 
+// The brace escapes of a source: how a source line that is plain text names a
+// TAB, a markup code, a fragment byte or any other byte value.
+enum class EscapeContext {
+  kManualLine,  // a line of the manual: fragment escapes allowed, CR refused
+  kHeaderText,  // title, heading, section name, info line: no fragment escapes
+};
+
+struct Unescaped {
+  std::string bytes;
+  std::string error;            // empty when every escape was understood
+  bool uses_fragments = false;  // a {f:...} escape occurred
+};
+
+Unescaped unescape(std::string_view text, EscapeContext context);
+
+// The source itself.
 enum OutputPermission : int { kPrintOnly = 1, kFileOnly = 2, kPrintAndFile = 3, kNoOutput = 0 };
 
 struct ManualSource {

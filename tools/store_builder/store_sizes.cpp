@@ -3,7 +3,8 @@
 #include <limits>
 #include <vector>
 
-#include "viewer/store/fragment_dictionary.h"
+#include "viewer/store/header_fields.h"
+#include "viewer/store/line_text.h"
 #include "viewer/store/manual_store.h"
 
 namespace tsc::store_builder {

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "viewer/screen/colour_roles.h"
+#include "viewer/screen/colours.h"
 #include "viewer/screen/keyboard.h"
-#include "viewer/screen/layout.h"
-#include "viewer/screen/line_input.h"
-#include "viewer/screen/screen_primitives.h"
+#include "viewer/screen/screen.h"
 #include "viewer/screen/status_lines.h"
-#include "viewer/screen/upper_text.h"
+#include "viewer/store/header_fields.h"
+#include "viewer/store/manual_store.h"
 
 namespace tsc::viewer {
 

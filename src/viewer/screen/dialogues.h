@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "viewer/screen/platform.h"
-#include "viewer/screen/screen_state.h"
+#include "viewer/screen/screen.h"
 #include "viewer/store/manual_store.h"
 
 namespace tsc::viewer {

@@ -2,8 +2,7 @@
 
 #include <string_view>
 
-#include "viewer/screen/layout.h"
-#include "viewer/screen/screen_primitives.h"
+#include "viewer/screen/screen.h"
 
 namespace tsc::viewer {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "viewer/screen/screen_state.h"
+#include "viewer/screen/screen.h"
 #include "viewer/store/manual_store.h"
 
 namespace tsc::viewer {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/screen/screen_primitives.h"
+#include "viewer/screen/screen.h"
 
 namespace tsc::viewer {
 

@@ -2,8 +2,7 @@
 // The text area, rows 2..24: manual lines painted with the left margin, the
 // horizontal offset, TABs, fragments and emphasis.
 
-#include "viewer/screen/layout.h"
-#include "viewer/screen/screen_state.h"
+#include "viewer/screen/screen.h"
 #include "viewer/store/manual_store.h"
 
 namespace tsc::viewer {

@@ -1,16 +1,43 @@
 #pragma once
-// Reading and writing the fields of the header record: single bytes,
-// little-endian words and length-byte strings at fixed offsets. The viewer
-// reads with these; the store builder writes with them.
+// The header record of the manual store: where each field lies, and reading
+// and writing its single bytes, little-endian words and length-byte strings.
+// The viewer reads with these; the store builder writes with them.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "viewer/store/manual_store.h"
-
 namespace tsc::viewer::header_layout {
+
+inline constexpr std::size_t kSize = 36946;
+inline constexpr std::size_t kFormatByte = 0;
+inline constexpr std::size_t kLeftMargin = 1;
+inline constexpr std::size_t kColourScheme = 2;
+inline constexpr std::size_t kTitle = 3;  // length byte + 30
+inline constexpr std::size_t kTitleCapacity = 30;
+inline constexpr std::size_t kHeadingCount = 34;
+inline constexpr std::size_t kMenuHeadings = 35;  // 3 x (length byte + 40)
+inline constexpr std::size_t kMenuColour = 158;
+inline constexpr std::size_t kMenuCount = 159;
+inline constexpr std::size_t kSectionNames = 160;  // 56 x (length byte + 40)
+inline constexpr std::size_t kNameCapacity = 40;
+inline constexpr std::size_t kReservedWords = 2456;  // 7 words
+inline constexpr std::size_t kLineCount = 2470;
+// 16800 words, entry n at kLineOffsets + 2 * (n - 1)
+inline constexpr std::size_t kLineOffsets = 2472;
+inline constexpr std::size_t kMaxLines = 16800;
+inline constexpr std::size_t kSectionCount = 36072;
+inline constexpr std::size_t kSectionStarts = 36073;  // 140 words
+inline constexpr std::size_t kMaxSectionStarts = 140;
+inline constexpr std::size_t kFragmentsOn = 36353;
+inline constexpr std::size_t kInfoCount = 36354;
+inline constexpr std::size_t kInfoLines = 36355;  // 10 x (length byte + 58)
+inline constexpr std::size_t kInfoCapacity = 58;
+inline constexpr std::size_t kOutputPermission = 36945;
+inline constexpr std::size_t kMaxMenuNames = 56;
+inline constexpr std::size_t kMaxHeadings = 3;
+inline constexpr std::size_t kMaxInfoLines = 10;
 
 // Where the k-th (from 1) entry of each repeated field lies.
 inline constexpr std::size_t heading_at(int k) {

@@ -6,24 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "viewer/screen/colour_schemes.h"
+#include "viewer/screen/colours.h"
 #include "viewer/screen/keyboard.h"
-#include "viewer/screen/screen_primitives.h"
+#include "viewer/screen/screen.h"
 #include "viewer/screen/status_lines.h"
 #include "viewer/screen/text_rows.h"
-#include "viewer/support/grid_text.h"
-#include "viewer/support/scripted_platform.h"
+#include "viewer/support/screen_test.h"
 #include "viewer/support/store_image.h"
 
 namespace tsc::viewer {
 namespace {
-
-using test::attr_run;
-using test::extended;
-using test::ordinary;
-using test::row_attrs;
-using test::row_text;
-using test::typed;
 
 // The pager's screen in scheme 13 at line 3 of a small manual.
 class DialogueTest : public ::testing::Test {

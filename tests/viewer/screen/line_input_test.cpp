@@ -1,25 +1,14 @@
-#include "viewer/screen/line_input.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "viewer/screen/keyboard.h"
-#include "viewer/screen/screen_primitives.h"
-#include "viewer/screen/upper_text.h"
-#include "viewer/support/grid_text.h"
-#include "viewer/support/scripted_platform.h"
+#include "viewer/screen/screen.h"
+#include "viewer/support/screen_test.h"
 
 namespace tsc::viewer {
 namespace {
-
-using test::attr_run;
-using test::extended;
-using test::ordinary;
-using test::row_attrs;
-using test::row_text;
-using test::typed;
 
 const Key kEnter = ordinary(kKeyEnter);
 const Key kEsc = ordinary(kKeyEsc);

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/screen/colour_schemes.h"
-#include "viewer/screen/display_setup.h"
+#include "viewer/screen/colours.h"
 #include "viewer/support/scripted_platform.h"
 #include "viewer/support/store_image.h"
 

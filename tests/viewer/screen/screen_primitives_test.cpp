@@ -1,17 +1,12 @@
-#include "viewer/screen/screen_primitives.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "viewer/support/grid_text.h"
+#include "viewer/screen/screen.h"
+#include "viewer/support/screen_test.h"
 
 namespace tsc::viewer {
 namespace {
-
-using test::attr_run;
-using test::row_attrs;
-using test::row_text;
 
 // A screen where every cell differs from its neighbours, so that a restore
 // that puts back the wrong cell shows.

@@ -2,17 +2,13 @@
 
 #include <string>
 
-#include "viewer/screen/colour_schemes.h"
+#include "viewer/screen/colours.h"
 #include "viewer/screen/status_lines.h"
-#include "viewer/support/grid_text.h"
+#include "viewer/support/screen_test.h"
 #include "viewer/support/store_image.h"
 
 namespace tsc::viewer {
 namespace {
-
-using test::attr_run;
-using test::row_attrs;
-using test::row_text;
 
 ScreenState scheme_13_screen() {
   ScreenState s;

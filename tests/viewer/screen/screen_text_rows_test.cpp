@@ -3,18 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "viewer/screen/colour_schemes.h"
-#include "viewer/screen/screen_primitives.h"
+#include "viewer/screen/colours.h"
+#include "viewer/screen/screen.h"
 #include "viewer/screen/text_rows.h"
-#include "viewer/support/grid_text.h"
+#include "viewer/support/screen_test.h"
 #include "viewer/support/store_image.h"
 
 namespace tsc::viewer {
 namespace {
-
-using test::attr_run;
-using test::row_attrs;
-using test::row_text;
 
 // Scheme 13: normal 0x1E, emphasis 0x1F.
 constexpr char kNormal = 'n';

@@ -7,6 +7,7 @@
 
 #include "store_builder/store_builder.h"
 #include "viewer/store/header_fields.h"
+#include "viewer/store/manual_store.h"
 
 namespace tsc::viewer {
 namespace {

@@ -1,14 +1,14 @@
 // The fragment table, checked against its known shape: a slip in one entry
 // shows as a wrong spot value, a wrong length or a new pair of equal entries.
 
-#include "viewer/store/fragment_dictionary.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
+
+#include "viewer/store/line_text.h"
 
 namespace tsc::viewer {
 namespace {

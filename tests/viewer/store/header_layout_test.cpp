@@ -9,6 +9,7 @@
 
 #include "viewer/fixtures/fixture_store.h"
 #include "viewer/store/header_fields.h"
+#include "viewer/store/manual_store.h"
 
 namespace tsc::viewer {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "viewer/fixtures/fixture_store.h"
 #include "viewer/store/header_fields.h"
+#include "viewer/store/manual_store.h"
 
 namespace tsc::viewer {
 namespace {
@@ -23,7 +24,9 @@ struct FetchCase {
 };
 
 // Names the case in test listings by its source line.
-void PrintTo(const FetchCase& c, std::ostream* os) { *os << c.source_line; }
+void PrintTo(const FetchCase& c, std::ostream* os) {
+  *os << c.source_line;
+}
 
 class FetchLineText : public testing::TestWithParam<FetchCase> {};
 

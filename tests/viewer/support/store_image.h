@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/store/header_fields.h"
 #include "viewer/store/manual_store.h"
 
 namespace tsc::viewer::test {

@@ -1,0 +1,455 @@
+#include "viewer/terminal/key_decoder.h"
+
+#include <string>
+#include <vector>
+
+#include "shared/cp437.h"
+
+namespace tsc::viewer {
+
+namespace {
+
+using Base = FunctionKey::Base;
+
+constexpr char32_t kEsc = 27;
+// Longest run of parameter bytes taken as one key sequence; anything longer is
+// not a key and is dropped, so a stream of junk cannot pile up.
+constexpr std::size_t kMaxSequence = 24;
+
+Key ordinary(std::uint8_t code) {
+  return Key{code, false};
+}
+Key extended(std::uint8_t scan_code) {
+  return Key{scan_code, true};
+}
+
+FunctionKey fkey(Base base, int mods = 0, int number = 0) {
+  return FunctionKey{base, number, mods};
+}
+
+// Scan codes of the cursor block: plain (Shift gives the same), with Ctrl, with Alt.
+struct NavCodes {
+  Base base;
+  std::uint8_t plain, ctrl, alt;
+};
+constexpr NavCodes kNavCodes[] = {
+    {Base::up, 0x48, 0x8D, 0x98},      {Base::down, 0x50, 0x91, 0xA0},
+    {Base::left, 0x4B, 0x73, 0x9B},    {Base::right, 0x4D, 0x74, 0x9D},
+    {Base::page_up, 0x49, 0x84, 0x99}, {Base::page_down, 0x51, 0x76, 0xA1},
+    {Base::home, 0x47, 0x77, 0x97},    {Base::end, 0x4F, 0x75, 0x9F},
+    {Base::insert, 0x52, 0x92, 0xA2},  {Base::del, 0x53, 0x93, 0xA3},
+};
+
+// F1..F10 run on from a first scan code; F11 and F12 came later and sit apart.
+std::optional<Key> function_key_code(int number, int mods) {
+  if (number < 1 || number > 12) return std::nullopt;
+  // The keyboard gives Alt precedence over Ctrl, and Ctrl over Shift.
+  std::uint8_t first = 0x3B, f11 = 0x85;
+  if (mods & kModAlt) {
+    first = 0x68, f11 = 0x8B;
+  } else if (mods & kModCtrl) {
+    first = 0x5E, f11 = 0x89;
+  } else if (mods & kModShift) {
+    first = 0x54, f11 = 0x87;
+  }
+  if (number <= 10) return extended(static_cast<std::uint8_t>(first + number - 1));
+  return extended(static_cast<std::uint8_t>(f11 + number - 11));
+}
+
+// The scan codes Alt gives with the letters, digits and punctuation of the main block.
+std::optional<Key> alt_key(char32_t c) {
+  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr std::uint8_t kRowStart[] = {0x10, 0x1E, 0x2C};
+  if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+  if (c >= 'a' && c <= 'z') {
+    for (int r = 0; r < 3; ++r) {
+      const std::size_t at = kRows[r].find(static_cast<char>(c));
+      if (at != std::string_view::npos)
+        return extended(static_cast<std::uint8_t>(kRowStart[r] + at));
+    }
+  }
+  if (c >= '1' && c <= '9') return extended(static_cast<std::uint8_t>(0x78 + (c - '1')));
+  switch (c) {
+    case '0':
+      return extended(0x81);
+    case '-':
+      return extended(0x82);
+    case '=':
+      return extended(0x83);
+    case '[':
+      return extended(0x1A);
+    case ']':
+      return extended(0x1B);
+    case ';':
+      return extended(0x27);
+    case '\'':
+      return extended(0x28);
+    case '`':
+      return extended(0x29);
+    case '\\':
+      return extended(0x2B);
+    case ',':
+      return extended(0x33);
+    case '.':
+      return extended(0x34);
+    case '/':
+      return extended(0x35);
+    case 8:
+    case 0x7F:
+      return extended(0x0E);  // Alt+Backspace
+    case 9:
+      return extended(0xA5);  // Alt+Tab
+    case 13:
+      return extended(0x1C);  // Alt+Enter
+    default:
+      return std::nullopt;
+  }
+}
+
+// A typed character: ASCII and control codes as they are (the terminal's DEL is
+// the PC's Backspace), other characters as their code page 437 byte.
+std::optional<Key> character_key(char32_t c) {
+  if (c == 0) return extended(0x03);  // Ctrl+2, the PC's NUL key
+  if (c == 0x7F) return ordinary(8);
+  if (c < 0x80) return ordinary(static_cast<std::uint8_t>(c));
+  const int b = cp437_byte_of(c);
+  if (b < 0) return std::nullopt;
+  return ordinary(static_cast<std::uint8_t>(b));
+}
+
+bool is_char(const TermInput& in, char32_t c) {
+  return !in.is_function && in.ch == c;
+}
+
+// The parameters and final byte of a key sequence after its introducer.
+struct Sequence {
+  enum class State { complete, incomplete, malformed } state = State::malformed;
+  int params[4] = {0, 0, 0, 0};
+  int count = 0;  // parameters given
+  char32_t final = 0;
+  std::size_t end = 0;  // index just past the final byte (or past what was read)
+};
+
+Sequence read_sequence(std::span<const TermInput> in, std::size_t start) {
+  Sequence s;
+  std::size_t i = start;
+  bool in_number = false;
+  for (; i < in.size() && i - start < kMaxSequence; ++i) {
+    if (in[i].is_function) break;
+    const char32_t c = in[i].ch;
+    if (c >= '0' && c <= '9') {
+      if (s.count < 4) {
+        if (!in_number) ++s.count;
+        int& p = s.params[s.count - 1];
+        if (p < 10000) p = p * 10 + static_cast<int>(c - '0');
+      }
+      in_number = true;
+      continue;
+    }
+    if (c == ';' || c == ':') {
+      if (!in_number && s.count < 4) ++s.count;  // an empty parameter
+      in_number = false;
+      continue;
+    }
+    // rxvt ends its Shift sequences with '$', which is not a final byte elsewhere.
+    if ((c >= 0x40 && c <= 0x7E) || c == '$') {
+      s.state = Sequence::State::complete;
+      s.final = c;
+      s.end = i + 1;
+      return s;
+    }
+    break;
+  }
+  s.end = i;
+  const bool ran_out = i == in.size() && i - start < kMaxSequence;
+  s.state = ran_out ? Sequence::State::incomplete : Sequence::State::malformed;
+  return s;
+}
+
+// Modifier bits from a sequence's modifier parameter (1 + bits; 0 or absent is none).
+int mods_of(int param) {
+  if (param <= 1) return 0;
+  int bits = param - 1;
+  int mods = bits & (kModShift | kModAlt | kModCtrl);
+  if (bits & 8) mods |= kModAlt;  // Meta, which the PC does not have, counts as Alt
+  return mods;
+}
+
+// The key a letter final byte stands for (xterm and the VT keypad).
+std::optional<FunctionKey> letter_final_key(char32_t final) {
+  switch (final) {
+    case 'A':
+      return fkey(Base::up);
+    case 'B':
+      return fkey(Base::down);
+    case 'C':
+      return fkey(Base::right);
+    case 'D':
+      return fkey(Base::left);
+    case 'H':
+      return fkey(Base::home);
+    case 'F':
+      return fkey(Base::end);
+    case 'P':
+      return fkey(Base::f, 0, 1);
+    case 'Q':
+      return fkey(Base::f, 0, 2);
+    case 'R':
+      return fkey(Base::f, 0, 3);
+    case 'S':
+      return fkey(Base::f, 0, 4);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The key a "number ~" sequence stands for (VT220 editing keys and F-keys).
+std::optional<FunctionKey> tilde_key(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return fkey(Base::home);
+    case 2:
+      return fkey(Base::insert);
+    case 3:
+      return fkey(Base::del);
+    case 4:
+    case 8:
+      return fkey(Base::end);
+    case 5:
+      return fkey(Base::page_up);
+    case 6:
+      return fkey(Base::page_down);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return fkey(Base::f, 0, number - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return fkey(Base::f, 0, number - 11);
+    case 23:
+    case 24:
+      return fkey(Base::f, 0, number - 12);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Key> key_with_mods(std::optional<FunctionKey> k, int mods) {
+  if (!k) return std::nullopt;
+  k->mods |= mods;
+  return pc_key_of(*k);
+}
+
+// Esc [ ... : xterm, VT220, rxvt and Linux console sequences.
+std::optional<Key> csi_key(const Sequence& s) {
+  const int first = s.count >= 1 ? s.params[0] : 0;
+  const int mods = mods_of(s.count >= 2 ? s.params[1] : 0);
+  switch (s.final) {
+    case '~':
+      return key_with_mods(tilde_key(first), mods);
+    case '^':
+      return key_with_mods(tilde_key(first), kModCtrl);  // rxvt
+    case '$':
+      return key_with_mods(tilde_key(first), kModShift);
+    case '@':
+      return key_with_mods(tilde_key(first), kModCtrl | kModShift);
+    case 'Z':
+      return pc_key_of(fkey(Base::back_tab));
+    case 'a':
+      return pc_key_of(fkey(Base::up, kModShift));  // rxvt Shift+arrows
+    case 'b':
+      return pc_key_of(fkey(Base::down, kModShift));
+    case 'c':
+      return pc_key_of(fkey(Base::right, kModShift));
+    case 'd':
+      return pc_key_of(fkey(Base::left, kModShift));
+    default:
+      // A first parameter other than 1 is no key (a cursor position report, say).
+      if (first > 1) return std::nullopt;
+      return key_with_mods(letter_final_key(s.final), mods);
+  }
+}
+
+// Esc O ... : the application keypad and cursor keys.
+std::optional<Key> ss3_key(const Sequence& s) {
+  // A lone parameter is the modifier ("Esc O 5 P"), two are "1;modifier".
+  const int mods = mods_of(s.count == 1 ? s.params[0] : s.count >= 2 ? s.params[1] : 0);
+  const char32_t f = s.final;
+  if (f == 'M') return ordinary(13);  // keypad Enter
+  if (f >= 'p' && f <= 'y') return ordinary(static_cast<std::uint8_t>('0' + (f - 'p')));
+  switch (f) {
+    case 'j':
+      return ordinary('*');
+    case 'k':
+      return ordinary('+');
+    case 'm':
+      return ordinary('-');
+    case 'n':
+      return ordinary('.');
+    case 'o':
+      return ordinary('/');
+    case 'a':
+      return pc_key_of(fkey(Base::up, kModCtrl));  // rxvt Ctrl+arrows
+    case 'b':
+      return pc_key_of(fkey(Base::down, kModCtrl));
+    case 'c':
+      return pc_key_of(fkey(Base::right, kModCtrl));
+    case 'd':
+      return pc_key_of(fkey(Base::left, kModCtrl));
+    default:
+      return key_with_mods(letter_final_key(f), mods);
+  }
+}
+
+// Esc [ [ A..E: F1..F5 of the Linux console.
+Decoded linux_console_key(std::span<const TermInput> in, bool more_may_follow) {
+  if (in.size() < 4) {
+    if (more_may_follow) return {std::nullopt, 0};
+    return {std::nullopt, in.size()};
+  }
+  const TermInput& c = in[3];
+  if (!c.is_function && c.ch >= 'A' && c.ch <= 'E') {
+    return {pc_key_of(fkey(Base::f, 0, static_cast<int>(c.ch - 'A') + 1)), 4};
+  }
+  return {std::nullopt, 3};
+}
+
+// After "Esc [" or "Esc O": the sequence, or Alt with the bracket or the letter
+// when nothing follows.
+Decoded sequence_key(std::span<const TermInput> in, bool more_may_follow, bool csi) {
+  if (in.size() == 2) {
+    if (more_may_follow) return {std::nullopt, 0};
+    return {alt_key(in[1].ch), 2};
+  }
+  if (csi && is_char(in[2], '[')) return linux_console_key(in, more_may_follow);
+  const Sequence s = read_sequence(in, 2);
+  if (s.state == Sequence::State::incomplete) {
+    if (more_may_follow) return {std::nullopt, 0};
+    return {std::nullopt, s.end};
+  }
+  if (s.state == Sequence::State::malformed) return {std::nullopt, s.end};
+  return {csi ? csi_key(s) : ss3_key(s), s.end};
+}
+
+Decoded escape_key(std::span<const TermInput> in, bool more_may_follow) {
+  if (in.size() == 1) {
+    if (more_may_follow) return {std::nullopt, 0};
+    return {ordinary(27), 1};
+  }
+  const TermInput& next = in[1];
+  if (next.is_function) {
+    // Some terminals send Alt with a cursor key as Esc before the key.
+    FunctionKey k = next.key;
+    k.mods |= kModAlt;
+    return {pc_key_of(k), 2};
+  }
+  if (next.ch == '[') return sequence_key(in, more_may_follow, true);
+  if (next.ch == 'O') return sequence_key(in, more_may_follow, false);
+  if (const std::optional<Key> alt = alt_key(next.ch)) return {alt, 2};
+  // Not an Alt combination: the Esc stands alone and what follows is its own key.
+  return {ordinary(27), 1};
+}
+
+std::vector<KeyCapability> build_capabilities() {
+  // Names must outlive the table, so they are kept here for the whole run.
+  static std::vector<std::string> names;
+  std::vector<std::pair<std::string, FunctionKey>> entries = {
+      {"kcuu1", fkey(Base::up)},
+      {"kcud1", fkey(Base::down)},
+      {"kcub1", fkey(Base::left)},
+      {"kcuf1", fkey(Base::right)},
+      {"kpp", fkey(Base::page_up)},
+      {"knp", fkey(Base::page_down)},
+      {"khome", fkey(Base::home)},
+      {"kend", fkey(Base::end)},
+      {"kich1", fkey(Base::insert)},
+      {"kdch1", fkey(Base::del)},
+      {"ka1", fkey(Base::home)},
+      {"ka3", fkey(Base::page_up)},
+      {"kc1", fkey(Base::end)},
+      {"kc3", fkey(Base::page_down)},
+      {"kcbt", fkey(Base::back_tab)},
+      {"kent", fkey(Base::enter)},
+      {"kbs", fkey(Base::backspace)},
+      {"kri", fkey(Base::up, kModShift)},
+      {"kind", fkey(Base::down, kModShift)},
+  };
+  // The terminal descriptions' names for the cursor block with Shift (no digit)
+  // and with the modifier parameters 3..7 (Alt, Shift+Alt, Ctrl, Ctrl+Shift,
+  // Ctrl+Alt).
+  const std::pair<const char*, Base> modified[] = {
+      {"UP", Base::up},     {"DN", Base::down}, {"LFT", Base::left},      {"RIT", Base::right},
+      {"HOM", Base::home},  {"END", Base::end}, {"NXT", Base::page_down}, {"PRV", Base::page_up},
+      {"IC", Base::insert}, {"DC", Base::del},
+  };
+  for (const auto& [suffix, base] : modified) {
+    entries.push_back({std::string("k") + suffix, fkey(base, kModShift)});
+    for (int param = 3; param <= 7; ++param) {
+      entries.push_back({std::string("k") + suffix + std::to_string(param), fkey(base, param - 1)});
+    }
+  }
+  // F13 and up are the modified F-keys, twelve to a modifier: Shift, Ctrl,
+  // Ctrl+Shift, Alt, Alt+Shift.
+  static constexpr int kFMods[] = {0,       kModShift,          kModCtrl, kModCtrl | kModShift,
+                                   kModAlt, kModAlt | kModShift};
+  for (int n = 1; n <= 63; ++n) {
+    entries.push_back(
+        {"kf" + std::to_string(n), fkey(Base::f, kFMods[(n - 1) / 12], (n - 1) % 12 + 1)});
+  }
+  names.reserve(entries.size());
+  std::vector<KeyCapability> table;
+  table.reserve(entries.size());
+  for (auto& [name, key] : entries) {
+    names.push_back(std::move(name));
+    table.push_back(KeyCapability{names.back(), key});
+  }
+  return table;
+}
+
+}  // namespace
+
+std::optional<Key> pc_key_of(const FunctionKey& key) {
+  const int mods = key.mods;
+  switch (key.base) {
+    case Base::f:
+      return function_key_code(key.number, mods);
+    case Base::back_tab:
+      return extended(0x0F);
+    case Base::enter:
+      if (mods & kModAlt) return extended(0x1C);
+      return ordinary((mods & kModCtrl) ? 10 : 13);
+    case Base::backspace:
+      if (mods & kModAlt) return extended(0x0E);
+      return ordinary((mods & kModCtrl) ? 0x7F : 8);
+    default:
+      break;
+  }
+  for (const NavCodes& n : kNavCodes) {
+    if (n.base != key.base) continue;
+    if (mods & kModAlt) return extended(n.alt);
+    if (mods & kModCtrl) return extended(n.ctrl);
+    return extended(n.plain);
+  }
+  return std::nullopt;
+}
+
+Decoded decode_key(std::span<const TermInput> pending, bool more_may_follow) {
+  if (pending.empty()) return {std::nullopt, 0};
+  const TermInput& first = pending.front();
+  if (first.is_function) return {pc_key_of(first.key), 1};
+  if (first.ch == kEsc) return escape_key(pending, more_may_follow);
+  return {character_key(first.ch), 1};
+}
+
+std::span<const KeyCapability> key_capabilities() {
+  static const std::vector<KeyCapability> table = build_capabilities();
+  return table;
+}
+
+}  // namespace tsc::viewer
