@@ -1,7 +1,10 @@
 #pragma once
-// What the sysop asked tsc-show for on its command line.
+// What the sysop asked tsc-show for on its command line, and the date the
+// board puts in place of "@DATE@" (MM/DD/YY), which --date gives.
 
+#include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tsc::show {
@@ -25,5 +28,12 @@ struct ParsedCommandLine {
 // --date MM/DD/YY and --refresh SECONDS (each also as --name=value), --help,
 // "--" before a file name that starts with "-", and exactly one display file.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+
+// The date as MM/DD/YY.
+std::string board_date(const std::tm& date);
+// Today by the local clock, as MM/DD/YY.
+std::string today_board_date();
+// Whether the text is a date as MM/DD/YY: month 01 to 12, day 01 to 31.
+bool is_board_date(std::string_view text);
 
 }  // namespace tsc::show

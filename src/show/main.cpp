@@ -1,4 +1,4 @@
-#include "show/show_run.h"
+#include "show/program.h"
 
 int main(int argc, char** argv) {
   return tsc::show::run(argc, argv);

@@ -1,12 +1,15 @@
 #pragma once
-// What a caller's screen shows of a display file: rows of 80 cells, each a code
-// page 437 byte in a PC attribute, plus the places where the board waits for a
-// key and where it clears the screen. Plain data; the writers read it.
+// What a caller's screen shows of a display file: rows of up to 80 cells (the
+// PC text screen's Cell, a code page 437 byte in a PC attribute), plus the
+// places where the board waits for a key and where it clears the screen.
+// Plain data; the writers read it.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "shared/cell.h"
 
 namespace tsc::show {
 
@@ -16,11 +19,6 @@ constexpr std::size_t kScreenColumns = 80;
 constexpr std::size_t kRowsPerPage = 24;
 // The attribute a display starts in: light grey on black.
 constexpr std::uint8_t kStartAttribute = 0x07;
-
-struct Cell {
-  unsigned char ch = ' ';
-  std::uint8_t attr = kStartAttribute;
-};
 
 // One screen row: the cells written, from column 1, at most kScreenColumns.
 // The rest of the row stays black.

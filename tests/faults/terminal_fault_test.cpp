@@ -66,9 +66,9 @@ TEST(LastResortTerminal, AnUncaughtFailureInTscShowGivesTheTerminalBackFirst) {
   TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
   dir.write("long.bbs", "@1E@" + numbered_lines(30));
-  // The test seam makes the key wait fail with bad_alloc while the keyboard
-  // is in its key-at-a-time mode.
-  TmuxSession t("sleep 0.5; TSC_SHOW_TEST_FAILURE=1 " + bin_path("tsc-show") +
+  // The test build's key wait fails with bad_alloc while the keyboard is in
+  // its key-at-a-time mode.
+  TmuxSession t("sleep 0.5; " + test_bin_path("tsc-show-failing-key-wait") +
                     " long.bbs; echo \"status $?\"; stty -a | tr ' ;' '\\n\\n' | "
                     "grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '; "
                     "echo modes; sleep 30",

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "show/output_mode.h"
-#include "show/show_date.h"
+#include "show/terminal_output.h"
 
 namespace tsc::show {
 namespace {

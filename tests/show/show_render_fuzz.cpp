@@ -7,7 +7,7 @@
 #include "show/ansi_art.h"
 #include "show/html_page.h"
 #include "show/render_display.h"
-#include "show/terminal_text.h"
+#include "show/terminal_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -8,8 +8,7 @@
 #include "show/ansi_art.h"
 #include "show/html_page.h"
 #include "show/render_display.h"
-#include "show/sauce_record.h"
-#include "show/terminal_text.h"
+#include "show/terminal_output.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

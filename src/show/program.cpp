@@ -1,4 +1,4 @@
-#include "show/show_run.h"
+#include "show/program.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,11 +15,7 @@
 #include "show/command_line.h"
 #include "show/file_bytes.h"
 #include "show/html_page.h"
-#include "show/output_mode.h"
 #include "show/render_display.h"
-#include "show/show_date.h"
-#include "show/terminal_session.h"
-#include "show/terminal_text.h"
 
 namespace tsc::show {
 namespace {
@@ -73,25 +69,8 @@ bool write_output(const std::string& path, const std::string& bytes) {
   return written.ok;
 }
 
-// The screen on standard output; the errno of a failed write, or 0.
-int show_on_standard_output(const ScreenModel& screen) {
-  OutputMode mode = choose_output_mode(standard_stream_facts());
-  std::vector<std::string> pieces = terminal_pieces(screen, mode.colour);
-  TerminalSession terminal(mode.colour);
-  terminal.write(pieces[0]);
-  for (std::size_t i = 1; i < pieces.size() && terminal.error() == 0; ++i) {
-    if (mode.pauses) {
-      terminal.write(more_prompt(mode.colour));
-      terminal.wait_for_key();
-      terminal.write(more_prompt_erase());
-    }
-    terminal.write(pieces[i]);
-  }
-  return terminal.error();
-}
-
 // The whole show, from the command line to the last screen.
-int show(int argc, char** argv) {
+int show(int argc, char** argv, KeyWait key_wait) {
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   ParsedCommandLine parsed = parse_command_line(args);
@@ -120,7 +99,7 @@ int show(int argc, char** argv) {
     files_ok &= write_output(request.ansi_path, ansi_art_file(screen, base_name(path), date));
   }
   if (!files_ok) return 1;
-  if (int err = show_on_standard_output(screen)) {
+  if (int err = show_on_standard_output(screen, key_wait)) {
     report_file_error("standard output", std::strerror(err));
     return 1;
   }
@@ -129,9 +108,9 @@ int show(int argc, char** argv) {
 
 }  // namespace
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, KeyWait key_wait) {
   open_closed_standard_streams();
-  return run_with_last_resort("tsc-show", [&] { return show(argc, argv); });
+  return run_with_last_resort("tsc-show", [&] { return show(argc, argv, key_wait); });
 }
 
 }  // namespace tsc::show

@@ -1,0 +1,67 @@
+#pragma once
+// The screen on the sysop's terminal: how it goes there (in colour or plain,
+// waiting for keys or not), the text it becomes (UTF-8 glyphs, cut at the
+// places where the board waits for a key), and the terminal session that
+// writes it.
+//
+// The project has three terminal writers, each the only one on its terminal
+// while its program runs: the line console of the generator and tsc-cfg
+// (src/shared), the viewer's cell writer (tsc-doc), and this one, which
+// streams the screen once, top to bottom, like the board's own output.
+
+#include <string>
+#include <vector>
+
+#include "shared/console.h"
+#include "show/screen_model.h"
+
+namespace tsc::show {
+
+struct OutputMode {
+  bool colour = false;  // SGR sequences
+  bool pauses = false;  // "more" prompts that wait for a key
+};
+
+struct StreamFacts {
+  bool input_is_terminal = false;
+  bool output_is_terminal = false;
+  const char* term = nullptr;      // TERM, null when unset
+  const char* no_color = nullptr;  // NO_COLOR, null when unset
+};
+
+// Colours only on a terminal that is not "dumb", and not when NO_COLOR is set
+// to anything but an empty text; waits only when someone can both see the
+// prompt and answer it.
+OutputMode choose_output_mode(const StreamFacts& facts);
+
+// The facts of this process's standard input and output.
+StreamFacts standard_stream_facts();
+
+// The text to write, one piece per stretch between two waits: a key is awaited
+// between consecutive pieces. With `colour`, SGR sequences give every cell its
+// PC colours (bit 7 blinking) and each row ends with the colours reset; without
+// it the pieces hold nothing but glyphs and line ends. Nothing else of the
+// terminal is touched: a cleared screen goes on from the next line, so the
+// user's scrollback stays.
+std::vector<std::string> terminal_pieces(const ScreenModel& screen, bool colour);
+
+// What stands at the cursor while the board waits for a key.
+std::string more_prompt(bool colour);
+// Takes the prompt off the screen again, the cursor back where it stood.
+std::string more_prompt_erase();
+
+// How the show waits for a key at "-- more --": the line console's key wait
+// (a short pause, the keyboard buffer emptied, one key). A test build of the
+// program gives one of its own.
+using KeyWait = void (*)(Console& keys);
+void wait_as_the_console_does(Console& keys);
+
+// Shows the screen on standard output, the only place tsc-show writes to it
+// and reads keys from: in the mode the streams call for, with "-- more --"
+// and a key wait between the pieces where it pauses. Colours are put back
+// when the show ends, also after Ctrl-C or a hang-up, and the keyboard mode
+// is restored. Returns the errno of the first failed write, or 0; after a
+// failed write nothing more is written.
+int show_on_standard_output(const ScreenModel& screen, KeyWait key_wait);
+
+}  // namespace tsc::show
