@@ -37,6 +37,11 @@ bool ByteReader::refill() {
   return true;
 }
 
+std::string_view ByteReader::file_name() const {
+  if (file_ == nullptr) return {};
+  return file_->name();
+}
+
 std::string_view ByteReader::buffered() {
   if (pos_ == end_) refill();
   return std::string_view(pos_, static_cast<std::size_t>(end_ - pos_));

@@ -39,6 +39,9 @@ class ByteReader {
   std::string_view buffered();
   void skip(std::size_t n) { pos_ += n; }
 
+  // The name of the file read, for a stop about its data; empty for memory.
+  std::string_view file_name() const;
+
  private:
   bool refill();
 

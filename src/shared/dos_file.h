@@ -1,8 +1,8 @@
 #pragma once
 // Files of the generator and the configuration program. Every failure ends the
-// program with the run-time stop carrying the DOS failure text; the operation's
-// caller is named as the place of the failure. Files close themselves, keeping
-// what was written.
+// program with the run-time stop carrying the DOS failure text and the file's
+// name as it was opened; the operation's caller is named as the place of the
+// failure. Files close themselves, keeping what was written.
 
 #include <cstddef>
 #include <string>
@@ -17,11 +17,16 @@ class InputFile {
  public:
   // Opens an existing file for reading ("File not found" when there is none).
   explicit InputFile(std::string_view name, SourcePlace where = SourcePlace::here());
+  // Looks the file up as `lookup`, and names it `name` (for a file a program
+  // looks up in a spelling of its own).
+  InputFile(std::string_view lookup, std::string name, SourcePlace where = SourcePlace::here());
 
   // Up to `size` bytes into `buf`; 0 at the end of the file.
   std::size_t read(char* buf, std::size_t size, SourcePlace where = SourcePlace::here());
+  const std::string& name() const { return name_; }
 
  private:
+  std::string name_;
   FileDescriptor fd_;
 };
 
@@ -29,8 +34,8 @@ class OutputFile {
  public:
   // Creates the file, or empties an existing one of that name.
   explicit OutputFile(std::string_view name, SourcePlace where = SourcePlace::here());
-  // Writes to a file already created.
-  explicit OutputFile(FileDescriptor fd);
+  // Writes to a file already created, named `name` in its stops.
+  explicit OutputFile(FileDescriptor fd, std::string name = {});
   // Closes the file; what the buffer still holds is written out, and a failure
   // then is not reported (the stop that led here already is).
   ~OutputFile();
@@ -42,9 +47,12 @@ class OutputFile {
   void close(SourcePlace where = SourcePlace::here());
   // Writes out the buffer and waits until the disk holds it all.
   void sync(SourcePlace where = SourcePlace::here());
+  const std::string& name() const { return name_; }
 
  private:
   void flush(SourcePlace where);
+  [[noreturn]] void stop_for(int err, SourcePlace where) const;
+  std::string name_;
   FileDescriptor fd_;
   std::string buffer_;
 };

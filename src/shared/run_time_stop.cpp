@@ -22,7 +22,11 @@ std::uint16_t file_id(const char* path) {
 }  // namespace
 
 RunTimeStop::RunTimeStop(std::string text, SourcePlace where)
+    : RunTimeStop(std::move(text), std::string(), where) {}
+
+RunTimeStop::RunTimeStop(std::string text, std::string file, SourcePlace where)
     : text_(std::move(text)),
+      file_(std::move(file)),
       segment_(file_id(where.file)),
       offset_(static_cast<std::uint16_t>(where.line)) {}
 

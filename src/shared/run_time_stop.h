@@ -1,7 +1,8 @@
 #pragma once
 // The run-time stop: how the generator and the configuration program end when
 // a file, text or console operation fails. One exception type carries the
-// failure text and where it happened up to main(), which reports it.
+// failure text, the file it is about and where it happened up to main(), which
+// reports it.
 
 #include <cstdint>
 #include <exception>
@@ -15,9 +16,14 @@ namespace tsc {
 class RunTimeStop : public std::exception {
  public:
   explicit RunTimeStop(std::string text, SourcePlace where = SourcePlace::here());
+  // A stop about a file: `file` is its name as the program opened it.
+  RunTimeStop(std::string text, std::string file, SourcePlace where = SourcePlace::here());
 
   const char* what() const noexcept override { return text_.c_str(); }
   const std::string& text() const { return text_; }
+  // The file the failed operation was on; empty for a stop about none (memory
+  // running out, the console).
+  const std::string& file() const { return file_; }
   // Two groups of four upper-case hexadecimal digits: the source file (a hash
   // of its name) and the line of the operation that failed, so a maintainer can
   // find it again in the same release.
@@ -25,6 +31,7 @@ class RunTimeStop : public std::exception {
 
  private:
   std::string text_;
+  std::string file_;
   std::uint16_t segment_;
   std::uint16_t offset_;
 };

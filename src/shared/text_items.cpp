@@ -60,7 +60,7 @@ double parse_radix(std::string_view text, int radix, std::size_t start, std::siz
 
 std::string read_text_item(ByteReader& in, SourcePlace where) {
   skip_blanks(in);
-  if (in.at_end()) throw RunTimeStop(kInputPastEnd, where);
+  if (in.at_end()) throw RunTimeStop(kInputPastEnd, std::string(in.file_name()), where);
   std::string value;
   if (in.peek() == kQuote) {
     in.get();
@@ -90,7 +90,7 @@ std::string read_text_item(ByteReader& in, SourcePlace where) {
 
 double read_number_item(ByteReader& in, SourcePlace where) {
   skip_blanks(in);
-  if (in.at_end()) throw RunTimeStop(kInputPastEnd, where);
+  if (in.at_end()) throw RunTimeStop(kInputPastEnd, std::string(in.file_name()), where);
   std::string run;
   for (int c = in.peek(); c >= 0 && c != kBlank && c != kComma && c != kCR; c = in.peek()) {
     in.get();

@@ -205,10 +205,13 @@ namespace tsc::generator {
 namespace {
 
 // The run as another program runs it inside itself: a stop comes back with
-// its text and the file it was at, and nothing waits for a key.
+// its text and the file it was at, and nothing waits for a key. A log that
+// fails when it is read is a link to /proc/self/mem, whose first page no
+// process has mapped.
 struct QuietCase {
   const char* what;
-  bool log, config, callers_is_directory;
+  std::vector<std::pair<std::string, std::string>> files;  // name, content ("->" a link)
+  GeneratorOptions options;
   int exit_status;
   const char* stop_text;
   const char* file;
@@ -226,12 +229,16 @@ class QuietRun : public ::testing::TestWithParam<QuietCase> {
 
 TEST_P(QuietRun, GivesTheOutcomeInsteadOfReportingIt) {
   const QuietCase& c = GetParam();
-  if (c.log) board_.write("ACTIVITY.1", test::dos_text(test::example_log_lines()));
-  if (c.config) board_.write("BBSTSC.CFG", "OFF\r\n 0 \r\n\r\n");
-  if (c.callers_is_directory) {
-    ASSERT_EQ(mkdir(board_.file("CALLERS.BBS").c_str(), 0755), 0);
+  for (const auto& [name, content] : c.files) {
+    if (content == "/") {
+      ASSERT_EQ(mkdir(board_.file(name).c_str(), 0755), 0);
+    } else if (content.rfind("->", 0) == 0) {
+      ASSERT_EQ(symlink(content.substr(2).c_str(), board_.file(name).c_str()), 0);
+    } else {
+      board_.write(name, content);
+    }
   }
-  GeneratorOutcome outcome = generate_quietly({5, 3, 1996});
+  GeneratorOutcome outcome = generate_quietly({5, 3, 1996}, c.options);
   EXPECT_EQ(outcome.exit_status, c.exit_status);
   EXPECT_EQ(outcome.stop_text, c.stop_text);
   EXPECT_EQ(outcome.file, c.file);
@@ -246,14 +253,71 @@ TEST_P(QuietRun, GivesTheOutcomeInsteadOfReportingIt) {
   }
 }
 
+const std::string kDay = dos_text(example_log_lines());
+const std::string kUnreadable = "->/proc/self/mem";
+
+GeneratorOptions two_logs() {
+  GeneratorOptions options;
+  options.logs = {"ACTIVITY.1", "ACTIVITY.2"};
+  return options;
+}
+
+GeneratorOptions json_into(const std::string& name) {
+  GeneratorOptions options;
+  options.json_file = name;
+  return options;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuietRun,
-    ::testing::Values(QuietCase{"complete", true, true, false, 0, "", ""},
-                      QuietCase{"no_log", false, true, false, 255, "File not found", "ACTIVITY.1"},
-                      QuietCase{"no_config", true, false, false, 255, "File not found",
-                                "BBSTSC.CFG"},
-                      QuietCase{"display_file_is_a_directory", true, true, true, 255,
-                                "Path/File access error", "CALLERS.BBS"}),
+    ::testing::Values(
+        QuietCase{"complete", {{"ACTIVITY.1", kDay}, {"BBSTSC.CFG", kConfigOff}}, {}, 0, "", ""},
+        QuietCase{"no_log", {{"BBSTSC.CFG", kConfigOff}}, {}, 255, "File not found", "ACTIVITY.1"},
+        QuietCase{"no_config", {{"ACTIVITY.1", kDay}}, {}, 255, "File not found", "BBSTSC.CFG"},
+        QuietCase{"config_of_two_items",
+                  {{"ACTIVITY.1", kDay}, {"bbstsc.cfg", "OFF\r\n 0 \r\n"}},
+                  {},
+                  255,
+                  "Input past end of file",
+                  "BBSTSC.CFG"},
+        QuietCase{"display_file_is_a_directory",
+                  {{"ACTIVITY.1", kDay}, {"BBSTSC.CFG", kConfigOff}, {"CALLERS.BBS", "/"}},
+                  {},
+                  255,
+                  "Path/File access error",
+                  "CALLERS.BBS"},
+        QuietCase{
+            "display_file_on_a_full_disk",
+            {{"ACTIVITY.1", kDay}, {"BBSTSC.CFG", kConfigOff}, {"CALLERS.BBS", "->/dev/full"}},
+            {},
+            255,
+            "Disk full",
+            "CALLERS.BBS"},
+        QuietCase{
+            "json_file_on_a_full_disk",
+            {{"ACTIVITY.1", kDay}, {"BBSTSC.CFG", kConfigOff}, {"CALLS.JSONL", "->/dev/full"}},
+            json_into("CALLS.JSONL"),
+            255,
+            "Disk full",
+            "CALLS.JSONL"},
+        QuietCase{"log_that_fails_to_read",
+                  {{"ACTIVITY.1", kUnreadable}, {"BBSTSC.CFG", kConfigOff}},
+                  {},
+                  255,
+                  "Device I/O error",
+                  "ACTIVITY.1"},
+        QuietCase{"one_of_two_logs_fails_to_read",
+                  {{"ACTIVITY.1", kDay}, {"ACTIVITY.2", kUnreadable}, {"BBSTSC.CFG", kConfigOff}},
+                  two_logs(),
+                  255,
+                  "Device I/O error",
+                  "ACTIVITY.2"},
+        QuietCase{"second_of_two_logs_missing",
+                  {{"ACTIVITY.1", kDay}, {"BBSTSC.CFG", kConfigOff}},
+                  two_logs(),
+                  255,
+                  "File not found",
+                  "ACTIVITY.2"}),
     [](const ::testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "shared/dos_error_text.h"
 #include "shared/dos_name.h"
 #include "shared/run_time_stop.h"
+#include "shared/text_items.h"
 #include "support/temp_dir.h"
 
 namespace tsc {
@@ -14,11 +15,12 @@ namespace {
 
 class DosFile : public ::testing::Test {
  protected:
+  // The stop's text and the file it names.
   std::string stop_text_of(const std::function<void()>& f) {
     try {
       f();
     } catch (const RunTimeStop& s) {
-      return s.text();
+      return s.text() + ": " + s.file();
     }
     return "no stop";
   }
@@ -51,26 +53,48 @@ TEST_F(DosFile, CreatingEmptiesTheEntryOfAnyCase) {
   EXPECT_FALSE(dir_.exists("CALLERS.BBS"));
 }
 
-TEST_F(DosFile, FailuresCarryTheDosTexts) {
+TEST_F(DosFile, FailuresCarryTheDosTextsAndTheFileAsItWasOpened) {
   ASSERT_EQ(mkdir("CALLERS.BBS", 0755), 0);
   ASSERT_EQ(symlink("/dev/full", "FULL.BBS"), 0);
-  EXPECT_EQ(stop_text_of([] { InputFile f("ACTIVITY.1"); }), "File not found");
+  // Reading the first page of this process's memory, which nothing maps.
+  ASSERT_EQ(symlink("/proc/self/mem", "MEM.LOG"), 0);
+  EXPECT_EQ(stop_text_of([] { InputFile f("ACTIVITY.1"); }), "File not found: ACTIVITY.1");
+  EXPECT_EQ(stop_text_of([] { InputFile f("activity.1", "ACTIVITY.1"); }),
+            "File not found: ACTIVITY.1");
   // A directory is refused at the open, not at the first read.
-  EXPECT_EQ(stop_text_of([] { InputFile f("CALLERS.BBS"); }), "Path/File access error");
-  EXPECT_EQ(stop_text_of([] { InputFile f("nodir/ACTIVITY.1"); }), "Path not found");
-  EXPECT_EQ(stop_text_of([] { OutputFile f("nodir/x"); }), "Path not found");
-  EXPECT_EQ(stop_text_of([] { OutputFile f("callers.bbs"); }), "Path/File access error");
+  EXPECT_EQ(stop_text_of([] { InputFile f("callers.bbs"); }),
+            "Path/File access error: callers.bbs");
+  EXPECT_EQ(stop_text_of([] { InputFile f("nodir/ACTIVITY.1"); }),
+            "Path not found: nodir/ACTIVITY.1");
+  EXPECT_EQ(stop_text_of([] {
+              InputFile f("mem.log");
+              char buf[16];
+              f.read(buf, sizeof buf);
+            }),
+            "Device I/O error: mem.log");
+  EXPECT_EQ(stop_text_of([] { OutputFile f("nodir/x"); }), "Path not found: nodir/x");
+  EXPECT_EQ(stop_text_of([] { OutputFile f("callers.bbs"); }),
+            "Path/File access error: callers.bbs");
   EXPECT_EQ(stop_text_of([] {
               OutputFile f("FULL.BBS");
               f.write("line\r\n");
               f.close();
             }),
-            "Disk full");
+            "Disk full: FULL.BBS");
   EXPECT_EQ(stop_text_of([] {
-              OutputFile f("FULL.BBS");
+              OutputFile f("full.bbs");
               f.write(std::string(200000, 'x'));
             }),
-            "Disk full");
+            "Disk full: full.bbs");
+  // The data of a file read item by item: its end is a stop about that file.
+  dir_.write("TWO.CFG", "OFF\r\n");
+  EXPECT_EQ(stop_text_of([] {
+              InputFile f("two.cfg");
+              ByteReader bytes(f);
+              read_text_item(bytes);
+              read_text_item(bytes);
+            }),
+            "Input past end of file: two.cfg");
 }
 
 TEST_F(DosFile, WhatWasWrittenStaysWhenTheFileIsNotClosedExplicitly) {
