@@ -81,8 +81,9 @@ configure::PostCallPaths read_answers(const std::string& program_dir) {
   return read.answers;
 }
 
-BoardPaths board_paths(const PostOptions& options, const DriveMap& drives,
-                       const std::string& program_dir, const std::string& cwd) {
+BoardPaths board_paths(const PostOptions& options, const std::string& program_dir,
+                       const std::string& cwd) {
+  const DriveMap& drives = options.drives;
   configure::PostCallPaths answers;
   if (options.activity_dir.empty() || options.screen.empty()) answers = read_answers(program_dir);
   const std::string batch = postcall_path(program_dir);

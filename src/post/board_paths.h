@@ -21,8 +21,8 @@ struct BoardPaths {
 };
 
 // The paths of a run in the program directory.
-BoardPaths board_paths(const PostOptions& options, const DriveMap& drives,
-                       const std::string& program_dir, const std::string& cwd);
+BoardPaths board_paths(const PostOptions& options, const std::string& program_dir,
+                       const std::string& cwd);
 
 // A directory or file given on the command line: a DOS path through the drive
 // map, a Linux path as it is (relative ones from `cwd`). StepFailure when it

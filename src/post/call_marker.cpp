@@ -57,8 +57,8 @@ bool is_board_batch(std::string_view bytes) {
              std::string_view::npos;
 }
 
-std::string write_board_batch(const PostOptions& options, const DriveMap& drives,
-                              const std::string& program_dir, const std::string& cwd) {
+std::string write_board_batch(const PostOptions& options, const std::string& program_dir,
+                              const std::string& cwd) {
   constexpr const char* kStep = step::kWriteBoardBatch;
   std::string program_dir_dos = options.program_dir;
   if (path_kind(program_dir_dos) != PathKind::dos_path) {
@@ -71,8 +71,8 @@ std::string write_board_batch(const PostOptions& options, const DriveMap& drives
                           "\" is no DOS path; a board that runs on Linux runs tsc-post itself "
                           "after each call");
   }
-  const std::string target =
-      resolve_dos_name(option_path("--write-board-batch", options.board_batch, drives, cwd));
+  const std::string target = resolve_dos_name(
+      option_path("--write-board-batch", options.board_batch, options.drives, cwd));
   if (target == answers) {
     throw StepFailure(kStep, target,
                       "is the POSTCALL.BAT that holds the answers; the board's batch goes "

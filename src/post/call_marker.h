@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "post/command_line.h"
-#include "post/drive_map.h"
 
 namespace tsc::post {
 
@@ -34,7 +33,7 @@ bool is_board_batch(std::string_view bytes);
 // for the program directory as the board sees it (a DOS --program-dir, else
 // the answer in POSTCALL.BAT), without losing a batch file of the sysop's own.
 // Returns the Linux path written; StepFailure otherwise.
-std::string write_board_batch(const PostOptions& options, const DriveMap& drives,
-                              const std::string& program_dir, const std::string& cwd);
+std::string write_board_batch(const PostOptions& options, const std::string& program_dir,
+                              const std::string& cwd);
 
 }  // namespace tsc::post

@@ -2,71 +2,74 @@
 
 #include <string_view>
 
+#include "shared/command_line.h"
+
 namespace tsc::post {
 namespace {
 
-// Where each option with a value puts it (nullptr for --drive, which adds).
-bool takes_value(std::string_view name) {
-  return name == "--program-dir" || name == "--activity-dir" || name == "--screen" ||
-         name == "--drive" || name == "--write-board-batch";
+constexpr OptionName kOptions[] = {
+    {"--drive"},
+    {"--program-dir"},
+    {"--activity-dir"},
+    {"--screen"},
+    {"--write-board-batch"},
+    {"--marker", false},
+    {"--verbose", false, "-v"},
+    {"--help", false},
+    {"--version", false},
+    {"--last"},
+    {"--hide"},
+    {"--log"},
+    {"--json"},
+};
+
+bool is_listing_option(std::string_view name) {
+  for (const OptionName& option : generator::kListingOptions) {
+    if (name == option.name) return true;
+  }
+  return false;
 }
 
-void set_value(PostOptions& options, std::string_view name, std::string value) {
-  if (name == "--program-dir") options.program_dir = std::move(value);
-  if (name == "--activity-dir") options.activity_dir = std::move(value);
-  if (name == "--screen") options.screen = std::move(value);
-  if (name == "--drive") options.drives.push_back(std::move(value));
-  if (name == "--write-board-batch") options.board_batch = std::move(value);
+// Takes one of tsc-post's own options; the message for a wrong command line,
+// else empty.
+std::string take_option(PostOptions& options, const GivenOption& given) {
+  const std::string_view name = given.name;
+  if (name == "--drive") {
+    std::string problem = add_drive(options.drives, given.value);
+    if (!problem.empty()) return "--drive " + given.value + ": " + problem;
+  }
+  if (name == "--program-dir") options.program_dir = given.value;
+  if (name == "--activity-dir") options.activity_dir = given.value;
+  if (name == "--screen") options.screen = given.value;
+  if (name == "--write-board-batch") options.board_batch = given.value;
+  if (name == "--marker") options.marker = true;
+  if (name == "--verbose") options.verbose = true;
+  return {};
 }
 
 }  // namespace
 
-ParsedOptions parse_post_options(const std::vector<std::string>& all_args) {
+ParsedOptions parse_post_options(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   PostOptions& options = parsed.options;
-  generator::ReadOptions listing = generator::read_generator_options(all_args);
-  options.listing = listing.options;
-  if (!listing.error.empty()) {
-    parsed.error = listing.error;
-    return parsed;
+  const CommandLine line = read_command_line(args, kOptions, {.refuse_unknown = true});
+  // Asked for help, the sysop gets it whatever else the line holds.
+  for (const GivenOption& given : line.given) {
+    if (given.name == "--help" || given.name == "--version") {
+      options.help = given.name == "--help";
+      options.version = !options.help;
+      return parsed;
+    }
   }
-  const std::vector<std::string>& args = listing.others;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help") {
-      options.help = true;
-      return parsed;
-    }
-    if (arg == "--version") {
-      options.version = true;
-      return parsed;
-    }
-    if (arg == "--marker") {
-      options.marker = true;
-      continue;
-    }
-    if (arg == "-v" || arg == "--verbose") {
-      options.verbose = true;
-      continue;
-    }
-    std::size_t equals = arg.find('=');
-    std::string name = arg.substr(0, equals);
-    if (!takes_value(name)) {
-      parsed.error = arg.size() > 0 && arg[0] == '-' ? "unknown option '" + name + "'"
-                                                     : "unexpected argument '" + arg + "'";
-      return parsed;
-    }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    }
-    if (value.empty()) {
-      parsed.error = name + " needs a value";
-      return parsed;
-    }
-    set_value(options, name, std::move(value));
+  for (const GivenOption& given : line.given) {
+    parsed.error = is_listing_option(given.name)
+                       ? generator::take_listing_option(options.listing, given)
+                       : take_option(options, given);
+    if (!parsed.error.empty()) return parsed;
+  }
+  parsed.error = line.error;
+  if (parsed.error.empty() && !line.others.empty()) {
+    parsed.error = "unexpected argument '" + line.others[0] + "'";
   }
   return parsed;
 }

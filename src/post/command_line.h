@@ -1,19 +1,22 @@
 #pragma once
-// What the sysop asked tsc-post for on its command line.
+// What the sysop asked tsc-post for on its command line: the board's paths and
+// drives, what to do, and the generator's listing options, read as bbstsc2
+// reads them.
 
 #include <string>
 #include <vector>
 
 #include "generator/generator_options.h"
+#include "post/drive_map.h"
 
 namespace tsc::post {
 
 struct PostOptions {
-  std::string program_dir;          // empty: the current directory
-  std::string activity_dir;         // empty: from POSTCALL.BAT
-  std::string screen;               // empty: from POSTCALL.BAT
-  std::vector<std::string> drives;  // each "C=/srv/dosbox/c"
-  std::string board_batch;          // non-empty: write the board's batch file there, and only that
+  std::string program_dir;   // empty: the current directory
+  std::string activity_dir;  // empty: from POSTCALL.BAT
+  std::string screen;        // empty: from POSTCALL.BAT
+  DriveMap drives;           // --drive X=DIR, each
+  std::string board_batch;   // non-empty: write the board's batch file there, and only that
   generator::GeneratorOptions listing;  // --last, --hide, --log, --json, for the generator
   bool marker = false;                  // run only when the board has marked the end of a call
   bool verbose = false;                 // say each step on standard output
@@ -23,12 +26,12 @@ struct PostOptions {
 
 struct ParsedOptions {
   PostOptions options;
-  std::string error;  // empty when the command line is good
+  std::string error;  // why the command line is wrong; empty when it is good
 };
 
-// Reads the arguments after the program name; options with a value also take
-// it as --name=value. The generator's listing options are read as bbstsc2
-// reads them.
+// Reads the arguments after the program name. Every option with a value also
+// takes it as --name=value; an unknown option, an argument that is no option
+// and a --drive that names no drive are wrong.
 ParsedOptions parse_post_options(const std::vector<std::string>& args);
 
 }  // namespace tsc::post

@@ -26,7 +26,8 @@ std::string in_program_dir(const PostRun& run, std::string_view name) {
 std::vector<std::string> copy_node_logs(const PostRun& run, const std::vector<std::string>& logs) {
   std::vector<std::string> copies;
   for (std::size_t i = 0; i < logs.size(); ++i) {
-    const std::string source = resolve_dos_name(option_path("--log", logs[i], run.drives, run.cwd));
+    const std::string source =
+        resolve_dos_name(option_path("--log", logs[i], run.options.drives, run.cwd));
     const int node = generator::node_number(source, i + 1);
     const std::string name = "ACTIVITY." + std::to_string(node);
     if (std::find(copies.begin(), copies.end(), name) != copies.end()) {
@@ -54,7 +55,7 @@ generator::GeneratorOptions copy_logs(const PostRun& run, const BoardPaths& path
     listing.logs = copy_node_logs(run, listing.logs);
   }
   if (!listing.json_file.empty()) {
-    listing.json_file = option_path("--json", listing.json_file, run.drives, run.cwd);
+    listing.json_file = option_path("--json", listing.json_file, run.options.drives, run.cwd);
   }
   return listing;
 }
@@ -101,7 +102,7 @@ int post_call(const PostRun& run) {
   // mark, and so another run after this one.
   if (run.options.marker && !take_marker(run.program_dir)) return 0;
   say(run, "run in " + run.program_dir);
-  const BoardPaths paths = board_paths(run.options, run.drives, run.program_dir, run.cwd);
+  const BoardPaths paths = board_paths(run.options, run.program_dir, run.cwd);
   const generator::GeneratorOptions listing = copy_logs(run, paths);
   run_generator(run, listing);
   install_screen(run, paths);

@@ -7,13 +7,11 @@
 #include <string>
 
 #include "post/command_line.h"
-#include "post/drive_map.h"
 
 namespace tsc::post {
 
 struct PostRun {
   PostOptions options;
-  DriveMap drives;
   std::string cwd;          // where tsc-post was started
   std::string program_dir;  // a full Linux path
 };

@@ -60,7 +60,6 @@ constexpr ProgramHelp kHelp{
     "a step failed and the screen was left as it was; 2 for a wrong command line.\n"};
 
 constexpr int kFailed = 1;
-constexpr int kBadCommandLine = 2;
 
 }  // namespace
 
@@ -68,29 +67,20 @@ int run(int argc, char** argv) {
   open_closed_standard_streams();
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  ParsedOptions parsed = parse_post_options(args);
+  const ParsedOptions parsed = parse_post_options(args);
+  if (parsed.options.help) return print_help(kHelp);
+  if (parsed.options.version) return print_version(kHelp);
+  if (!parsed.error.empty()) return refuse_command_line(kHelp, parsed.error);
   PostRun run;
   run.options = parsed.options;
-  if (run.options.help) return print_help(kHelp);
-  if (run.options.version) return print_version(kHelp);
-  for (const std::string& drive : run.options.drives) {
-    if (!parsed.error.empty()) break;
-    std::string problem = add_drive(run.drives, drive);
-    if (!problem.empty()) parsed.error = "--drive " + drive + ": " + problem;
-  }
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "tsc-post: %s\nTry 'tsc-post --help' for more.\n", parsed.error.c_str());
-    return kBadCommandLine;
-  }
   try {
     run.cwd = current_directory(step::kFindProgramDir);
     run.program_dir =
         run.options.program_dir.empty()
             ? run.cwd
-            : option_path("--program-dir", run.options.program_dir, run.drives, run.cwd);
+            : option_path("--program-dir", run.options.program_dir, run.options.drives, run.cwd);
     if (!run.options.board_batch.empty()) {
-      const std::string written =
-          write_board_batch(run.options, run.drives, run.program_dir, run.cwd);
+      const std::string written = write_board_batch(run.options, run.program_dir, run.cwd);
       say(run, "wrote the board batch " + written);
       return 0;
     }

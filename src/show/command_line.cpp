@@ -4,16 +4,21 @@
 #include <cstdio>
 #include <string_view>
 
+#include "shared/command_line.h"
+
 namespace tsc::show {
 namespace {
+
+constexpr OptionName kOptions[] = {
+    {"--html"}, {"--ansi"}, {"--date"}, {"--refresh"}, {"--help", false, "-h"},
+};
 
 // Where each option with a value puts it.
 std::string* option_target(ShowRequest& request, std::string_view name) {
   if (name == "--html") return &request.html_path;
   if (name == "--ansi") return &request.ansi_path;
   if (name == "--date") return &request.date;
-  if (name == "--refresh") return &request.refresh;
-  return nullptr;
+  return &request.refresh;
 }
 
 constexpr int kLongestRefresh = 24 * 60 * 60;
@@ -40,42 +45,20 @@ int two_digits(std::string_view text, std::size_t at) {
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   ParsedCommandLine parsed;
   ShowRequest& request = parsed.request;
-  std::vector<std::string> files;
-  bool options_done = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_done || arg.size() < 2 || arg[0] != '-') {
-      files.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
+  const CommandLine line =
+      read_command_line(args, kOptions, {.refuse_unknown = true, .double_dash_ends_options = true});
+  for (const GivenOption& given : line.given) {
+    if (given.name == "--help") {
       request.help = true;
       return parsed;
     }
-    std::size_t equals = arg.find('=');
-    std::string name = arg.substr(0, equals);
-    std::string* target = option_target(request, name);
-    if (target == nullptr) {
-      parsed.error = "unknown option '" + name + "'";
-      return parsed;
-    }
-    if (equals != std::string::npos) {
-      *target = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      *target = args[++i];
-    } else {
-      parsed.error = name + " needs a value";
-      return parsed;
-    }
-    if (target->empty()) {
-      parsed.error = name + " needs a value";
-      return parsed;
-    }
+    *option_target(request, given.name) = given.value;
   }
+  if (!line.error.empty()) {
+    parsed.error = line.error;
+    return parsed;
+  }
+  const std::vector<std::string>& files = line.others;
   if (!request.date.empty() && !is_board_date(request.date)) {
     parsed.error = "--date wants MM/DD/YY, not '" + request.date + "'";
     return parsed;

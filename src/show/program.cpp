@@ -46,13 +46,6 @@ constexpr ProgramHelp kHelp{
     "Exit status 0; 1 when a file cannot be read or written (standard output\n"
     "included); 2 for a wrong command line; 70 after an internal failure.\n"};
 
-// The help's usage lines, short of the one for --help and --version: what a
-// wrong command line is answered with.
-std::string_view usage_lines() {
-  const std::string_view text = kHelp.text;
-  return text.substr(0, text.find("       tsc-show --help"));
-}
-
 void report_file_error(const std::string& path, const std::string& reason) {
   std::fprintf(stderr, "tsc-show: %s: %s\n", path.c_str(), reason.c_str());
 }
@@ -75,10 +68,7 @@ int show(int argc, char** argv, KeyWait key_wait) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   ParsedCommandLine parsed = parse_command_line(args);
   if (parsed.request.help) return print_help(kHelp);
-  if (!parsed.error.empty()) {
-    std::fputs(("tsc-show: " + parsed.error + "\n" + std::string(usage_lines())).c_str(), stderr);
-    return 2;
-  }
+  if (!parsed.error.empty()) return refuse_command_line(kHelp, parsed.error);
   const ShowRequest& request = parsed.request;
   std::string path = resolve_dos_name(request.file);
   FileResult input = read_display_file(path);

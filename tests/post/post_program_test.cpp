@@ -280,13 +280,24 @@ TEST(BoardBatch, ANativeBoardHasNone) {
   EXPECT_FALSE(std::filesystem::exists(board.board_dir() + "/POSTCALL.BAT"));
 }
 
-TEST(PostCommandLine, BadOnesExitWithTwoAndTouchNothing) {
+TEST(PostCommandLine, BadOnesExitWithTwoNamingTheFaultAndTouchNothing) {
   BoardLayout board;
-  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {"--bogus"}, {"--drive"}, {"--drive=C"}, {"--drive=C=/a", "--drive=c=/b"}, {"extra"}}) {
-    RunResult run = run_post(board, args);
-    EXPECT_EQ(run.exit_code, 2) << args[0];
-    EXPECT_NE(run.err.find("tsc-post: "), std::string::npos);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--drive"}, "--drive needs a value"},
+      {{"--drive=C"}, "--drive C: a drive is given as LETTER=DIRECTORY, such as C=/srv/dosbox/c"},
+      {{"--drive=C=/a", "--drive=c=/b"}, "--drive c=/b: drive C: is given twice"},
+      {{"--marker=yes"}, "--marker takes no value"},
+      {{"extra"}, "unexpected argument 'extra'"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = run_post(board, c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.message;
+    EXPECT_EQ(run.err, "tsc-post: " + c.message + "\nTry 'tsc-post --help' for more.\n");
     EXPECT_EQ(run.out, "");
   }
   EXPECT_EQ(file_bytes(board.screen()), kOldScreen);

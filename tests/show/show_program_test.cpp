@@ -108,23 +108,23 @@ TEST(ShowProgram, OneUnwritableOutputDoesNotStopTheOther) {
   EXPECT_EQ(dir.read("ok.ans").substr(0, art.size() + 1), art + '\x1a');
 }
 
-TEST(ShowProgram, BadUsageExitsWithTwoAndTheUsageLine) {
+TEST(ShowProgram, AWrongCommandLineExitsWithTwoNamingTheFaultAndTheHelp) {
   TempDir dir;
-  const std::string usage =
-      "usage: tsc-show [--html OUT.html [--refresh SECONDS]] [--ansi OUT.ans]\n"
-      "                [--date MM/DD/YY] FILE\n";
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{}, {"--frob", "X"}, {"--date", "1/2/3", "X"}}) {
-    RunResult r = show(dir, args);
-    EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.err.rfind("tsc-show: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(usage), std::string::npos) << r.err;
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "no display file named"},
+      {{"--frob", "X"}, "unknown option '--frob'"},
+      {{"--date", "1/2/3", "X"}, "--date wants MM/DD/YY, not '1/2/3'"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = show(dir, c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.message;
+    EXPECT_EQ(r.err, "tsc-show: " + c.message + "\nTry 'tsc-show --help' for more.\n");
     EXPECT_EQ(r.out, "");
   }
-  // The whole help, whose usage is the same line.
-  RunResult help = show(dir, {"--help"});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("\n" + usage), std::string::npos) << help.out;
 }
 
 }  // namespace
