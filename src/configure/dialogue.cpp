@@ -6,7 +6,7 @@
 #include "configure/file_replacement.h"
 #include "configure/installation_files.h"
 #include "configure/typed_answer.h"
-#include "shared/banner_geometry.h"
+#include "shared/console.h"
 #include "shared/pc_colour.h"
 #include "shared/run_time_stop.h"
 

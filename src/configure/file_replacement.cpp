@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "shared/dos_error_text.h"
-#include "shared/dos_name.h"
+#include "shared/dos_file.h"
 #include "shared/file_descriptor.h"
 #include "shared/run_time_stop.h"
 #include "shared/temporary_file.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "shared/dos_file.h"
-#include "shared/source_place.h"
+#include "shared/run_time_stop.h"
 #include "shared/temporary_file.h"
 
 namespace tsc::configure {

@@ -1,6 +1,6 @@
 #include "configure/installation_files.h"
 
-#include "shared/print_line.h"
+#include "shared/text_file.h"
 
 namespace tsc::configure {
 

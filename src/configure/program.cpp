@@ -6,8 +6,7 @@
 #include "configure/typed_answer.h"
 #include "shared/command_line.h"
 #include "shared/console.h"
-#include "shared/standard_streams.h"
-#include "shared/stop_report.h"
+#include "shared/file_descriptor.h"
 
 namespace tsc::configure {
 

@@ -6,10 +6,10 @@
 
 #include "shared/console.h"
 #include "shared/cp437.h"
-#include "shared/dos_error_text.h"
+#include "shared/dos_file.h"
 #include "shared/run_time_stop.h"
-#include "shared/terminal_modes.h"
-#include "shared/text_items.h"
+#include "shared/terminal_restore.h"
+#include "shared/text_file.h"
 
 namespace tsc::configure {
 namespace {

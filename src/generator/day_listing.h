@@ -9,7 +9,7 @@
 
 #include "generator/call_sink.h"
 #include "generator/line_sink.h"
-#include "shared/byte_reader.h"
+#include "shared/text_file.h"
 
 namespace tsc::generator {
 

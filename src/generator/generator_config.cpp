@@ -1,6 +1,6 @@
 #include "generator/generator_config.h"
 
-#include "shared/text_items.h"
+#include "shared/text_file.h"
 
 namespace tsc::generator {
 

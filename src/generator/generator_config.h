@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shared/byte_reader.h"
+#include "shared/text_file.h"
 
 namespace tsc::generator {
 

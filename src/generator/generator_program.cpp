@@ -7,7 +7,7 @@
 #include "generator/generator_options.h"
 #include "generator/generator_run.h"
 #include "shared/command_line.h"
-#include "shared/standard_streams.h"
+#include "shared/file_descriptor.h"
 
 namespace tsc::generator {
 namespace {

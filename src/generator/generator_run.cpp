@@ -14,10 +14,10 @@
 #include "generator/line_sink.h"
 #include "generator/node_number.h"
 #include "generator/progress_screen.h"
-#include "shared/byte_reader.h"
+#include "shared/console.h"
 #include "shared/dos_file.h"
 #include "shared/run_time_stop.h"
-#include "shared/stop_report.h"
+#include "shared/text_file.h"
 
 namespace tsc::generator {
 namespace {

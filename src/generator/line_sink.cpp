@@ -1,6 +1,6 @@
 #include "generator/line_sink.h"
 
-#include "shared/print_line.h"
+#include "shared/text_file.h"
 
 namespace tsc::generator {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string_view>
 
-#include "shared/byte_reader.h"
+#include "shared/text_file.h"
 
 namespace tsc::generator {
 

@@ -7,7 +7,7 @@
 #include "generator/call_parser.h"
 #include "generator/call_record.h"
 #include "generator/log_line_reader.h"
-#include "shared/byte_reader.h"
+#include "shared/text_file.h"
 
 namespace tsc::generator {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shared/banner_geometry.h"
+#include "shared/console.h"
 #include "shared/pc_colour.h"
 
 namespace tsc::generator {

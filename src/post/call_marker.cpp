@@ -5,7 +5,7 @@
 #include "post/board_paths.h"
 #include "post/host_files.h"
 #include "post/steps.h"
-#include "shared/dos_name.h"
+#include "shared/dos_file.h"
 
 namespace tsc::post {
 namespace {

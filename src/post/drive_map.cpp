@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "shared/ascii_case.h"
-#include "shared/dos_name.h"
+#include "shared/dos_file.h"
 
 namespace tsc::post {
 namespace {

@@ -11,7 +11,7 @@
 #include "post/call_marker.h"
 #include "post/host_files.h"
 #include "post/steps.h"
-#include "shared/dos_name.h"
+#include "shared/dos_file.h"
 
 namespace tsc::post {
 namespace {

@@ -13,7 +13,7 @@
 #include "post/post_call.h"
 #include "post/steps.h"
 #include "shared/command_line.h"
-#include "shared/standard_streams.h"
+#include "shared/file_descriptor.h"
 
 namespace tsc::post {
 namespace {

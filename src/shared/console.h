@@ -3,10 +3,15 @@
 // lines in one of the 16 PC colours on black, written at the cursor. On a
 // terminal the run happens on the alternate screen, so the user's screen comes
 // back as it was when the program ends (also after Ctrl-C or a hang-up);
-// anywhere else the same lines go out without escape sequences.
+// anywhere else the same lines go out without escape sequences. A run-time
+// stop is reported there, and both programs open it with the same banner.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "shared/run_time_stop.h"
 
 namespace tsc {
 
@@ -62,5 +67,40 @@ class Console {
   bool active_ = false;
   bool at_line_start_ = true;
 };
+
+// Ends a program after a run-time stop: the message on the console, the key
+// wait when someone sits at the keyboard, the display restored; returns the
+// exit code, 255.
+int report_stop(Console& console, const RunTimeStop& stop, std::string_view module);
+
+// Runs a program's body; a run-time stop (or running out of memory) is
+// reported as such. The body's files are closed before the report, keeping
+// what was written.
+int run_with_stop(Console& console, std::string_view module, const std::function<int()>& body);
+
+// The banner the generator and the configuration program both open their
+// console screen with: rows of 78 columns between two rules of 79 dark-shade
+// characters.
+inline constexpr std::size_t kBannerWidth = 78;
+inline constexpr std::size_t kBannerRuleWidth = 79;
+inline constexpr char kBannerShade = '\xB2';
+
+// The rule above and below the banner's rows.
+inline std::string banner_rule() {
+  return std::string(kBannerRuleWidth, kBannerShade);
+}
+
+// A banner row: the text, then blanks to the banner's width.
+inline std::string banner_row(std::string_view text) {
+  std::string row(text);
+  if (row.size() < kBannerWidth) row.append(kBannerWidth - row.size(), ' ');
+  return row;
+}
+
+// A banner row with the text centred (an odd blank goes right).
+inline std::string centred_banner_row(std::string_view text) {
+  const std::size_t indent = text.size() < kBannerWidth ? (kBannerWidth - text.size()) / 2 : 0;
+  return banner_row(std::string(indent, ' ') + std::string(text));
+}
 
 }  // namespace tsc

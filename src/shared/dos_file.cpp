@@ -1,22 +1,88 @@
 #include "shared/dos_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
-#include "shared/dos_error_text.h"
-#include "shared/dos_name.h"
-#include "shared/run_time_stop.h"
+#include "shared/ascii_case.h"
 
 namespace tsc {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
+
+struct Split {
+  std::string dir;     // "." for a bare name
+  std::string base;    // the last component
+  std::string prefix;  // what goes before a found entry ("" for a bare name)
+};
+
+Split split(std::string_view name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string_view::npos) return {".", std::string(name), ""};
+  std::string dir(name.substr(0, slash + 1));
+  return {dir, std::string(name.substr(slash + 1)), dir};
+}
 
 }  // namespace
+
+std::string resolve_dos_name(std::string_view name) {
+  Split s = split(name);
+  if (s.base.empty() || s.base == "." || s.base == "..") return std::string(name);
+  DIR* dir = opendir(s.dir.c_str());
+  if (dir == nullptr) return std::string(name);
+  std::string best;
+  bool exact = false;
+  while (dirent* e = readdir(dir)) {
+    std::string_view entry(e->d_name);
+    if (entry == s.base) {
+      exact = true;
+      break;
+    }
+    if (equal_ignoring_case(entry, s.base) && (best.empty() || entry < best)) best = entry;
+  }
+  closedir(dir);
+  if (exact || best.empty()) return std::string(name);
+  return s.prefix + best;
+}
+
+const char* dos_error_text(int err) {
+  switch (err) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return "Path not found";
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      return "Path/File access error";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "Disk full";
+    case ENOMEM:
+      return kOutOfMemory;
+    default:
+      return "Device I/O error";
+  }
+}
+
+const char* dos_open_error_text(int err, std::string_view path) {
+  if (err != ENOENT) return dos_error_text(err);
+  const std::size_t slash = path.rfind('/');
+  const std::string dir =
+      slash == std::string_view::npos ? "." : std::string(path.substr(0, slash + 1));
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "Path not found";
+  return kFileNotFound;
+}
 
 InputFile::InputFile(std::string_view name, SourcePlace where)
     : InputFile(name, std::string(name), where) {}
@@ -47,12 +113,12 @@ OutputFile::OutputFile(std::string_view name, SourcePlace where) : name_(name) {
   int err = 0;
   fd_ = FileDescriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, &err);
   if (!fd_.is_open()) throw RunTimeStop(dos_open_error_text(err, path), name_, where);
-  buffer_.reserve(kBufferSize);
+  buffer_.reserve(kWriteBufferSize);
 }
 
 OutputFile::OutputFile(FileDescriptor fd, std::string name)
     : name_(std::move(name)), fd_(std::move(fd)) {
-  buffer_.reserve(kBufferSize);
+  buffer_.reserve(kWriteBufferSize);
 }
 
 void OutputFile::stop_for(int err, SourcePlace where) const {
@@ -64,8 +130,8 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(std::string_view bytes, SourcePlace where) {
-  if (buffer_.size() + bytes.size() > kBufferSize) flush(where);
-  if (bytes.size() >= kBufferSize) {
+  if (buffer_.size() + bytes.size() > kWriteBufferSize) flush(where);
+  if (bytes.size() >= kWriteBufferSize) {
     if (int err = fd_.write_all(bytes)) stop_for(err, where);
     return;
   }

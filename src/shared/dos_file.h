@@ -1,17 +1,33 @@
 #pragma once
-// Files of the generator and the configuration program. Every failure ends the
-// program with the run-time stop carrying the DOS failure text and the file's
-// name as it was opened; the operation's caller is named as the place of the
-// failure. Files close themselves, keeping what was written.
+// Files as DOS programs see them. A name's letters match whatever their case,
+// and a failure is told in the words the board's sysop knows from DOS.
+//
+// The files of the generator and the configuration program: every failure
+// ends the program with the run-time stop carrying the DOS failure text and
+// the file's name as it was opened; the operation's caller is named as the
+// place of the failure. Files close themselves, keeping what was written.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "shared/file_descriptor.h"
-#include "shared/source_place.h"
+#include "shared/run_time_stop.h"
 
 namespace tsc {
+
+// The path to use for `name`: when the name's directory (the current one for a
+// bare name) holds an entry equal to its last component ignoring ASCII case,
+// that entry (the exact spelling wins when several match, otherwise the first in
+// byte order); otherwise the name as written, so a new file gets that name.
+std::string resolve_dos_name(std::string_view name);
+
+// The text for a failed read, write or close with this errno.
+const char* dos_error_text(int err);
+
+// The text for a failed open or create of `path` with this errno: a missing
+// directory is "Path not found", a missing file "File not found".
+const char* dos_open_error_text(int err, std::string_view path);
 
 class InputFile {
  public:

@@ -5,8 +5,6 @@
 
 #include <cerrno>
 
-#include "shared/write_all.h"
-
 namespace tsc {
 
 FileDescriptor::~FileDescriptor() {
@@ -62,6 +60,29 @@ int FileDescriptor::read_to_end(std::string& bytes, std::size_t limit) const {
 
 int FileDescriptor::write_all(std::string_view bytes) const {
   return tsc::write_all(fd_, bytes);
+}
+
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+void open_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: those below it are open.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      ::close(opened);
+    }
+  }
 }
 
 }  // namespace tsc

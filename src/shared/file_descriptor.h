@@ -3,6 +3,10 @@
 // copied. Calls report a failure as the errno of the failed system call, so each
 // caller words it its own way (a DOS failure text, the system's message, a
 // printer that is not ready).
+//
+// And the three standard descriptors, which every program makes sure of
+// first: started with one of them closed (`prog >&-`), a program would get
+// its first files on it, and then write its screen into them.
 
 #include <sys/types.h>
 
@@ -54,5 +58,14 @@ class FileDescriptor {
  private:
   int fd_ = -1;
 };
+
+// Writes a run of bytes whole, whatever the kernel takes at a time: 0 when
+// every byte was written, else the errno of the failed write (EIO for a write
+// that took nothing).
+int write_all(int fd, std::string_view bytes);
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed: for
+// reading on 0, for writing on 1 and 2. Called before anything is opened.
+void open_closed_standard_streams();
 
 }  // namespace tsc

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "shared/command_line.h"
-#include "shared/dos_name.h"
-#include "shared/last_resort.h"
-#include "shared/standard_streams.h"
+#include "shared/dos_file.h"
+#include "shared/file_descriptor.h"
+#include "shared/terminal_restore.h"
 #include "show/ansi_art.h"
 #include "show/command_line.h"
 #include "show/file_bytes.h"

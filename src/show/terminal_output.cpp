@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "shared/cp437.h"
+#include "shared/file_descriptor.h"
 #include "shared/pc_colour.h"
-#include "shared/signal_restore.h"
-#include "shared/write_all.h"
+#include "shared/terminal_restore.h"
 #include "show/ansi_art.h"
 
 namespace tsc::show {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "shared/command_line.h"
-#include "shared/last_resort.h"
-#include "shared/standard_streams.h"
+#include "shared/file_descriptor.h"
+#include "shared/terminal_restore.h"
 #include "viewer/pager.h"
 #include "viewer/printer.h"
 #include "viewer/screen/colours.h"

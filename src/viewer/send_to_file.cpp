@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "shared/dos_name.h"
+#include "shared/dos_file.h"
 #include "viewer/output_scope.h"
 #include "viewer/pager.h"
 #include "viewer/screen/dialogues.h"

@@ -7,7 +7,7 @@
 
 #include <new>
 
-#include "shared/terminal_modes.h"
+#include "shared/terminal_restore.h"
 #include "show/program.h"
 
 namespace {

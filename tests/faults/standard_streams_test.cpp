@@ -2,8 +2,6 @@
 // take those descriptors, or the screen would be written into them. The real
 // programs are started by fork and exec with the descriptors closed.
 
-#include "shared/standard_streams.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +10,7 @@
 
 #include "board_dir.h"
 #include "fault_run.h"
+#include "shared/file_descriptor.h"
 #include "support/process.h"
 
 namespace tsc::test {

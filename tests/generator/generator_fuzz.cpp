@@ -12,7 +12,7 @@
 #include "generator/caller_row.h"
 #include "generator/day_listing.h"
 #include "generator/line_sink.h"
-#include "shared/byte_reader.h"
+#include "shared/text_file.h"
 
 namespace {
 

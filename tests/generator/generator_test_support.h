@@ -8,7 +8,7 @@
 
 #include "generator/day_listing.h"
 #include "generator/line_sink.h"
-#include "shared/byte_reader.h"
+#include "shared/text_file.h"
 
 namespace tsc::generator::test {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "manual/manual_source_reader.h"
-#include "shared/dos_error_text.h"
+#include "shared/dos_file.h"
 #include "shared/run_time_stop.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

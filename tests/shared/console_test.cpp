@@ -4,8 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "shared/stop_report.h"
-
 namespace tsc {
 namespace {
 

@@ -4,10 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shared/dos_error_text.h"
-#include "shared/dos_name.h"
 #include "shared/run_time_stop.h"
-#include "shared/text_items.h"
+#include "shared/text_file.h"
 #include "support/temp_dir.h"
 
 namespace tsc {

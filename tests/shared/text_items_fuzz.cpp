@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "shared/run_time_stop.h"
-#include "shared/text_items.h"
+#include "shared/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

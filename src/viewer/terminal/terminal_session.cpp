@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "shared/cp437.h"
-#include "shared/signal_restore.h"
-#include "shared/write_all.h"
+#include "shared/file_descriptor.h"
+#include "shared/terminal_restore.h"
 #include "viewer/screen/cell_grid.h"
 #include "viewer/screen/screen.h"
 #include "viewer/terminal/key_decoder.h"

@@ -1,14 +1,59 @@
-#include "shared/text_items.h"
+#include "shared/text_file.h"
 
 #include <charconv>
 #include <cmath>
-
-#include "shared/run_time_stop.h"
+#include <cstring>
 
 namespace tsc {
 namespace {
 
-constexpr int kCR = 0x0D, kLF = 0x0A, kQuote = 0x22, kComma = ',', kBlank = ' ', kTab = 0x09;
+constexpr std::size_t kReadBufferSize = 256 * 1024;
+
+}  // namespace
+
+ByteReader::ByteReader(InputFile& file)
+    : file_(&file), buffer_(std::make_unique<char[]>(kReadBufferSize)) {
+  pos_ = end_ = buffer_.get();
+}
+
+ByteReader::ByteReader(std::string_view bytes) {
+  pos_ = bytes.data();
+  const void* mark = std::memchr(bytes.data(), kEndOfFileMark, bytes.size());
+  end_ = mark != nullptr ? static_cast<const char*>(mark) : bytes.data() + bytes.size();
+  ended_ = true;
+}
+
+bool ByteReader::refill() {
+  if (ended_) return false;
+  std::size_t n = file_->read(buffer_.get(), kReadBufferSize);
+  if (n == 0) {
+    ended_ = true;
+    return false;
+  }
+  pos_ = buffer_.get();
+  const void* mark = std::memchr(pos_, kEndOfFileMark, n);
+  if (mark != nullptr) {
+    end_ = static_cast<const char*>(mark);
+    ended_ = true;
+    return end_ != pos_;
+  }
+  end_ = pos_ + n;
+  return true;
+}
+
+std::string_view ByteReader::file_name() const {
+  if (file_ == nullptr) return {};
+  return file_->name();
+}
+
+std::string_view ByteReader::buffered() {
+  if (pos_ == end_) refill();
+  return std::string_view(pos_, static_cast<std::size_t>(end_ - pos_));
+}
+
+namespace {
+
+constexpr int kQuote = 0x22, kComma = ',', kBlank = ' ', kTab = 0x09;
 
 void skip_blanks(ByteReader& in) {
   while (in.peek() == kBlank) in.get();
@@ -147,6 +192,31 @@ double parse_number_prefix(std::string_view text, bool radix_prefixes, std::size
   }
   *used = end;
   return value;
+}
+
+void print_text_line(OutputFile& out, std::string_view text, SourcePlace where) {
+  out.write(text, where);
+  out.write("\r\n", where);
+}
+
+void print_number_line(OutputFile& out, double value, SourcePlace where) {
+  out.write(number_text(value), where);
+  out.write("\r\n", where);
+}
+
+std::string number_text(double value) {
+  std::string s = std::signbit(value) && value != 0 ? "-" : " ";
+  double magnitude = std::fabs(value);
+  char buf[64];
+  std::to_chars_result r;
+  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+    r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(magnitude));
+  } else {
+    r = std::to_chars(buf, buf + sizeof buf, magnitude);
+  }
+  s.append(buf, r.ptr);
+  s.push_back(' ');
+  return s;
 }
 
 }  // namespace tsc

@@ -1,7 +1,5 @@
 // A signal that ends a program must give the terminal back first, and then end
 // the program as the signal would have.
-#include "shared/signal_restore.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +9,8 @@
 #include <unistd.h>
 
 #include <string>
+
+#include "shared/terminal_restore.h"
 
 namespace tsc {
 namespace {

@@ -1,0 +1,90 @@
+#pragma once
+// The board's text files, read and written the way its programs always have.
+// A byte 0x1A ends the data, as the end of the file does: text files of the
+// board may carry that old end-of-file mark, and nothing after it is read.
+// Values are read one item at a time: a comma or a line end ends an unquoted
+// value, double quotes protect commas and line ends. Every line written ends
+// with CR LF, and no end-of-file byte is added.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shared/dos_file.h"
+#include "shared/run_time_stop.h"
+
+namespace tsc {
+
+inline constexpr char kCR = 0x0D;
+inline constexpr char kLF = 0x0A;
+inline constexpr unsigned char kEndOfFileMark = 0x1A;
+
+// The most bytes a string holds; the rest of a longer item is read past.
+inline constexpr std::size_t kMaxStringLength = 255;
+
+// Reads the bytes of a text file one at a time through a large buffer, up to
+// the end of its data.
+class ByteReader {
+ public:
+  explicit ByteReader(InputFile& file);
+  // Reads from memory; used by tests and fuzzers.
+  explicit ByteReader(std::string_view bytes);
+  ByteReader(const ByteReader&) = delete;
+  ByteReader& operator=(const ByteReader&) = delete;
+
+  // The next byte without taking it, or -1 at the end of the data.
+  int peek() {
+    if (pos_ == end_ && !refill()) return -1;
+    return static_cast<unsigned char>(*pos_);
+  }
+  // Takes the next byte, or returns -1 at the end of the data.
+  int get() {
+    int c = peek();
+    if (c >= 0) ++pos_;
+    return c;
+  }
+  bool at_end() { return peek() < 0; }
+
+  // The bytes buffered from the current position on (refilling first when
+  // none are), stopping before an end mark: for readers that scan whole runs.
+  std::string_view buffered();
+  void skip(std::size_t n) { pos_ += n; }
+
+  // The name of the file read, for a stop about its data; empty for memory.
+  std::string_view file_name() const;
+
+ private:
+  bool refill();
+
+  InputFile* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  bool ended_ = false;  // an end mark or the end of the file has been seen
+};
+
+// One text item, its first kMaxStringLength bytes. At the end of the data: the
+// run-time stop "Input past end of file".
+std::string read_text_item(ByteReader& in, SourcePlace where = SourcePlace::here());
+
+// One number item; a value that does not begin with a number is 0. At the end
+// of the data: the run-time stop "Input past end of file".
+double read_number_item(ByteReader& in, SourcePlace where = SourcePlace::here());
+
+// Reads the number at the start of `text`: optional sign, digits, decimal point,
+// exponent (E or D); with `radix_prefixes`, also &H hexadecimal and &O octal.
+// Sets *used to the bytes taken (0 when no number starts there, giving 0).
+double parse_number_prefix(std::string_view text, bool radix_prefixes, std::size_t* used);
+
+// A text value exactly as it is, then CR LF.
+void print_text_line(OutputFile& out, std::string_view text,
+                     SourcePlace where = SourcePlace::here());
+
+// A number as the sign column (blank or "-"), its digits and one blank, then CR LF.
+void print_number_line(OutputFile& out, double value, SourcePlace where = SourcePlace::here());
+
+// The number in that form, without the line end: 0 is " 0 ", -3 is "-3 ".
+std::string number_text(double value);
+
+}  // namespace tsc
