@@ -2,7 +2,8 @@
 // Broken off at any question (the answers end, or Ctrl-C), or failing at the
 // end (a full disk), or refused at the start (a read-only old configuration),
 // it leaves both old files exactly as they were and no temporary file beside
-// them. The real program is started by fork and exec, its answers on a pipe.
+// them. The real program is started by the tests' launcher, its answers on a
+// pipe.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +19,6 @@
 #include <string>
 
 #include "board_dir.h"
-#include "fault_run.h"
 #include "support/process.h"
 
 namespace tsc::test {
@@ -68,17 +67,13 @@ struct Stopped {
 Stopped break_off(const TempDir& dir, std::size_t given, bool interrupt) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    signal(SIGINT, SIG_DFL);
-    const std::string program = bin_path("tsc-cfg");
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  Launch cfg;
+  cfg.program = bin_path("tsc-cfg");
+  cfg.cwd = dir.path();
+  cfg.streams[0] = in[0];
+  cfg.streams[1] = out[1];
+  cfg.streams[2] = out[1];
+  const pid_t pid = launch(cfg);
   close(in[0]);
   close(out[1]);
   std::string answers;
@@ -103,10 +98,7 @@ Stopped break_off(const TempDir& dir, std::size_t given, bool interrupt) {
     result.out.append(buf, static_cast<std::size_t>(n));
   }
   close(out[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  result.status = wait_for_exit(pid);
   return result;
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "board_dir.h"
-#include "fault_run.h"
 #include "support/process.h"
 
 namespace tsc::test {

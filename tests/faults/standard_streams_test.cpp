@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "board_dir.h"
-#include "fault_run.h"
 #include "shared/file_descriptor.h"
 #include "support/process.h"
 

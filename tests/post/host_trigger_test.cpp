@@ -11,8 +11,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
-#include "post/background.h"
 #include "post/board_layout.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -22,14 +22,11 @@
 namespace tsc::post::test {
 namespace {
 
+using tsc::test::Background;
 using tsc::test::RunOptions;
 using tsc::test::RunResult;
 using tsc::test::TempDir;
 using tsc::test::wait_until;
-
-bool have(const std::string& tool) {
-  return access(tool.c_str(), X_OK) == 0;
-}
 
 std::string quoted(const std::string& word) {
   std::string q = "'";
@@ -82,7 +79,7 @@ class SystemdRoot {
     options.env = {"MANPATH=" + man.path(), "SYSTEMD_PAGER=", "SYSTEMD_COLORS=0"};
     std::vector<std::string> all = args;
     all.insert(all.begin() + 1, "--root=" + root.path());
-    return tsc::test::run_program("/usr/bin/systemd-analyze", all, options);
+    return tsc::test::run_program(tsc::test::find_on_path("systemd-analyze"), all, options);
   }
 
   // The program directory /srv/dosbox/c/BBS/TSC, as systemd-escape --path gives it.
@@ -92,7 +89,7 @@ class SystemdRoot {
 };
 
 TEST(SystemdUnits, VerifyCleanAsInstalledForABoard) {
-  if (!have("/usr/bin/systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
+  TSC_SKIP_WITHOUT("systemd-analyze");
   if (!std::filesystem::exists("/usr/lib/systemd/system/paths.target")) {
     GTEST_SKIP() << "systemd-analyze: no system units in /usr/lib/systemd/system";
   }
@@ -103,7 +100,7 @@ TEST(SystemdUnits, VerifyCleanAsInstalledForABoard) {
 }
 
 TEST(SystemdUnits, ServiceIsConfinedAsSafe) {
-  if (!have("/usr/bin/systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
+  TSC_SKIP_WITHOUT("systemd-analyze");
   if (!std::filesystem::exists("/usr/lib/systemd/system/paths.target")) {
     GTEST_SKIP() << "systemd-analyze: no system units in /usr/lib/systemd/system";
   }
@@ -196,37 +193,54 @@ TEST_F(DosboxBoard, TheScreenHoldsWhatBbstsc2WritesAfterTheCall) {
   std::cout << "DOSBox started, ran the batch and quit in " << dosbox_seconds << " s\n";
 }
 
-TEST_F(DosboxBoard, MissingConfigurationLeavesTheScreenAndNamesTheFile) {
-  std::filesystem::remove(board.program_dir() + "/BBSTSC.CFG");
+struct DosboxFailureCase {
+  const char* name;
+  std::function<void(const BoardLayout&)> spoil;
+  std::function<std::string(const BoardLayout&)> error_line;  // on the watcher's standard error
+};
+
+void PrintTo(const DosboxFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DosboxFailure : public DosboxBoard,
+                      public ::testing::WithParamInterface<DosboxFailureCase> {};
+
+TEST_P(DosboxFailure, TheRunFailsNamingTheFileAndTheScreenStays) {
+  GetParam().spoil(board);
   start_watcher();
   board_ends_a_call();
   ASSERT_TRUE(wait_until(20, [&] { return said().find("exit status") != std::string::npos; }))
       << said() << errors();
   EXPECT_NE(said().find("exit status 1"), std::string::npos) << said();
-  EXPECT_NE(errors().find("tsc-post: run the generator: " + board.program_dir() +
-                          "/BBSTSC.CFG: File not found\n"),
-            std::string::npos)
-      << errors();
+  EXPECT_NE(errors().find(GetParam().error_line(board)), std::string::npos) << errors();
   EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
 }
 
-TEST_F(DosboxBoard, ReadOnlyScreenIsLeftAndTheRunFails) {
-  // Read-only for the board's user, who runs tsc-post (uid 65534 when the
-  // suite runs as root, whom permission bits do not stop): neither the screen
-  // nor its directory may be written, so no new screen can be put in place.
-  chmod(board.screen().c_str(), 0444);
-  chmod((board.drive() + "/BBS/DISP").c_str(), 0555);
-  start_watcher();
-  board_ends_a_call();
-  ASSERT_TRUE(wait_until(20, [&] { return said().find("exit status") != std::string::npos; }))
-      << said() << errors();
-  EXPECT_NE(said().find("exit status 1"), std::string::npos) << said();
-  EXPECT_NE(
-      errors().find("tsc-post: install the screen: " + board.screen() + ": Permission denied\n"),
-      std::string::npos)
-      << errors();
-  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DosboxFailure,
+    ::testing::Values(DosboxFailureCase{"configuration_missing",
+                                        [](const BoardLayout& b) {
+                                          std::filesystem::remove(b.program_dir() + "/BBSTSC.CFG");
+                                        },
+                                        [](const BoardLayout& b) {
+                                          return "tsc-post: run the generator: " + b.program_dir() +
+                                                 "/BBSTSC.CFG: File not found\n";
+                                        }},
+                      // Read-only for the board's user, who runs tsc-post (uid 65534 when the
+                      // suite runs as root, whom permission bits do not stop): neither the
+                      // screen nor its directory may be written, so no new screen can be put
+                      // in place.
+                      DosboxFailureCase{"screen_read_only",
+                                        [](const BoardLayout& b) {
+                                          chmod(b.screen().c_str(), 0444);
+                                          chmod((b.drive() + "/BBS/DISP").c_str(), 0555);
+                                        },
+                                        [](const BoardLayout& b) {
+                                          return "tsc-post: install the screen: " + b.screen() +
+                                                 ": Permission denied\n";
+                                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DosboxBoard, TwoMarksDuringARunGiveOneMoreRunAfterIt) {
   // The board's log is a pipe the test feeds, so the first run is held while

@@ -11,7 +11,6 @@
 
 #include <filesystem>
 
-#include "post/background.h"
 #include "post/board_layout.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -20,6 +19,7 @@
 namespace tsc::post::test {
 namespace {
 
+using tsc::test::Background;
 using tsc::test::RunResult;
 using tsc::test::wait_until;
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,16 +19,9 @@ namespace {
 using tsc::test::RunResult;
 using tsc::test::TempDir;
 
-// The browser: $CHROMIUM, else chromium on PATH; empty when there is none.
-std::string find_chromium() {
-  const char* setting = std::getenv("CHROMIUM");
-  if (setting != nullptr && *setting != '\0') return access(setting, X_OK) == 0 ? setting : "";
-  return tsc::test::find_on_path("chromium");
-}
-
-// Headless Chromium with a profile of its own in `dir`, kept off the network.
-RunResult run_chromium(const std::string& chromium, const TempDir& dir,
-                       const std::vector<std::string>& extra) {
+// Headless Chromium from PATH with a profile of its own in `dir`, kept off the
+// network.
+RunResult run_chromium(const TempDir& dir, const std::vector<std::string>& extra) {
   std::vector<std::string> args = {"--headless",
                                    "--disable-gpu",
                                    "--disable-quic",
@@ -46,7 +38,7 @@ RunResult run_chromium(const std::string& chromium, const TempDir& dir,
   tsc::test::RunOptions options;
   options.cwd = dir.path();
   options.timeout_seconds = 90;
-  return tsc::test::run_program(chromium, args, options);
+  return tsc::test::run_program(tsc::test::find_on_path("chromium"), args, options);
 }
 
 // The page for `file` written by tsc-show into dir/page.html.
@@ -97,16 +89,12 @@ constexpr std::uint32_t kLightMagenta = 0xFF55FF;
 constexpr std::uint32_t kYellow = 0xFFFF55;
 
 TEST(Browser, ACallersPageShowsTheBoardsColoursInTheirCells) {
-  std::string chromium = find_chromium();
-  if (chromium.empty()) {
-    GTEST_SKIP() << "needs chromium, not found on PATH or in $CHROMIUM (tools/install-deps "
-                    "lists its package)";
-  }
+  TSC_SKIP_WITHOUT("chromium");
   TempDir dir;
   write_page(dir, test::callers_file(test::example_caller_rows(), "Hi"));
-  RunResult shot = run_chromium(chromium, dir,
-                                {"--window-size=816,340", "--screenshot=" + dir.file("shot.png"),
-                                 "file://" + dir.file("page.html")});
+  RunResult shot =
+      run_chromium(dir, {"--window-size=816,340", "--screenshot=" + dir.file("shot.png"),
+                         "file://" + dir.file("page.html")});
   ASSERT_EQ(shot.exit_code, 0) << shot.err;
   std::string error;
   test::Picture picture = test::read_png(dir.file("shot.png"), error);
@@ -138,18 +126,13 @@ TEST(Browser, ACallersPageShowsTheBoardsColoursInTheirCells) {
 // between the margins, so nothing lies beyond the window's right edge to
 // scroll to, and the box keeps its colours.
 TEST(Browser, OnAPhoneTheScreenFitsTheWidthInItsColours) {
-  std::string chromium = find_chromium();
-  if (chromium.empty()) {
-    GTEST_SKIP() << "needs chromium, not found on PATH or in $CHROMIUM (tools/install-deps "
-                    "lists its package)";
-  }
+  TSC_SKIP_WITHOUT("chromium");
   TempDir dir;
   write_page(dir, test::callers_file(test::example_caller_rows(), "Hi"));
   constexpr int kPhoneWidth = 390, kPhoneHeight = 844;
   RunResult shot = run_chromium(
-      chromium, dir,
-      {"--window-size=" + std::to_string(kPhoneWidth) + "," + std::to_string(kPhoneHeight),
-       "--screenshot=" + dir.file("phone.png"), "file://" + dir.file("page.html")});
+      dir, {"--window-size=" + std::to_string(kPhoneWidth) + "," + std::to_string(kPhoneHeight),
+            "--screenshot=" + dir.file("phone.png"), "file://" + dir.file("page.html")});
   ASSERT_EQ(shot.exit_code, 0) << shot.err;
   std::string error;
   test::Picture picture = test::read_png(dir.file("phone.png"), error);
@@ -184,14 +167,10 @@ TEST(Browser, OnAPhoneTheScreenFitsTheWidthInItsColours) {
 }
 
 TEST(Browser, MarkupInTheFileStaysText) {
-  std::string chromium = find_chromium();
-  if (chromium.empty()) {
-    GTEST_SKIP() << "needs chromium, not found on PATH or in $CHROMIUM (tools/install-deps "
-                    "lists its package)";
-  }
+  TSC_SKIP_WITHOUT("chromium");
   TempDir dir;
   write_page(dir, "<script>document.title='x'</script> & <b>bold</b>\r\n");
-  RunResult dom = run_chromium(chromium, dir, {"--dump-dom", "file://" + dir.file("page.html")});
+  RunResult dom = run_chromium(dir, {"--dump-dom", "file://" + dir.file("page.html")});
   ASSERT_EQ(dom.exit_code, 0) << dom.err;
   // The browser's own reading of the page: no element came from the file, and
   // its text is there cell by cell.

@@ -64,24 +64,24 @@ TEST(CallersFrame, AnEmptyListShowsTheBoxesAsCallersSeeThem) {
 
 TEST(CallersFrame, TheBoxIsLitFromTheTopLeft) {
   ScreenModel s = render_display(test::callers_file({}, ""), "11/02/26");
-  const std::vector<Cell>& top = s.rows[1].cells;
-  const std::vector<Cell>& title = s.rows[2].cells;
-  const std::vector<Cell>& bottom = s.rows[5].cells;
+  struct Lit {
+    std::size_t row, column;
+    std::uint8_t attr;
+    const char* what;
+  };
   // Light grey on blue for the top and left edges, black on blue for the right
-  // and bottom ones.
-  EXPECT_EQ(top[0].attr, 0x17);
-  EXPECT_EQ(top[77].attr, 0x17);
-  EXPECT_EQ(top[78].attr, 0x10);
-  EXPECT_EQ(title[0].attr, 0x17);
-  EXPECT_EQ(title[78].attr, 0x10);
-  EXPECT_EQ(bottom[0].attr, 0x17);
-  EXPECT_EQ(bottom[1].attr, 0x10);
-  // The date in light green, the title in yellow, the status field in light red.
-  EXPECT_EQ(title[2].attr, 0x1A);
-  EXPECT_EQ(title[24].attr, 0x1E);
-  EXPECT_EQ(title[64].attr, 0x1C);
-  EXPECT_EQ(title[76].attr, 0x1C);
-  EXPECT_EQ(title[77].attr, 0x10);
+  // and bottom ones; the date in light green, the title in yellow, the status
+  // field in light red.
+  const Lit cells[] = {
+      {1, 0, 0x17, "top edge"},      {1, 77, 0x17, "top edge"},     {1, 78, 0x10, "top right"},
+      {2, 0, 0x17, "left edge"},     {2, 78, 0x10, "right edge"},   {5, 0, 0x17, "bottom left"},
+      {5, 1, 0x10, "bottom edge"},   {2, 2, 0x1A, "date"},          {2, 24, 0x1E, "title"},
+      {2, 64, 0x1C, "status field"}, {2, 76, 0x1C, "status field"}, {2, 77, 0x10, "right edge"},
+  };
+  for (const Lit& c : cells) {
+    EXPECT_EQ(int{s.rows[c.row].cells[c.column].attr}, int{c.attr})
+        << c.what << " at row " << c.row << ", column " << c.column;
+  }
 }
 
 TEST(CallersFrame, CallerRowsLineUpUnderTheHeadings) {

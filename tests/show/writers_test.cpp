@@ -11,6 +11,7 @@
 #include "show/terminal_output.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/tools.h"
 
 namespace tsc::show {
 namespace {
@@ -206,8 +207,8 @@ TEST(AnsiArt, SauceFieldsAreCutFilledAndFlagged) {
 // Debian's ansilove draws the art file and finds its record: it prints the
 // record's fields, and no word that there is none.
 TEST(AnsiArt, AnsiloveRendersTheFileAndReadsItsRecord) {
-  std::string ansilove = tsc::test::find_on_path("ansilove");
-  if (ansilove.empty()) GTEST_SKIP() << "ansilove is missing (Debian package ansilove)";
+  TSC_SKIP_WITHOUT("ansilove");
+  const std::string ansilove = tsc::test::find_on_path("ansilove");
   tsc::test::TempDir dir;
   dir.write("callers.ans", ansi_art_file(every_code(), "CALLERS.BBS", "11/02/26"));
   tsc::test::RunResult r =

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include "support/wait_until.h"
 
 extern char** environ;
 
@@ -21,10 +24,78 @@ double now_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+std::string name_of(const std::string& setting) {
+  return setting.substr(0, setting.find('='));
+}
+
+// This process's environment with the settings given in place of its own.
+std::vector<std::string> child_environment(const std::vector<std::string>& settings) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string name = name_of(*e);
+    bool replaced = false;
+    for (const std::string& s : settings) replaced = replaced || name_of(s) == name;
+    if (!replaced) env.emplace_back(*e);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
+  return env;
+}
+
+int exit_code_of(int status) {
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Opens a descriptor for the test that the child is given; -1 on failure.
+int open_for_child(const std::string& path, int flags) {
+  return ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+}
+
+// Runs in the child between fork and exec: only calls that are safe there.
+[[noreturn]] void become(const Launch& l, char** argv, char** envp) {
+  // Moved above the standard ones first, so that a descriptor of the test
+  // that is itself 0, 1 or 2 is not overwritten before it is used.
+  int moved[3];
+  for (int i = 0; i < 3; ++i) {
+    moved[i] = l.streams[i] < 0 ? -1 : fcntl(l.streams[i], F_DUPFD_CLOEXEC, 10);
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (moved[i] < 0) {
+      close(i);
+    } else {
+      dup2(moved[i], i);
+    }
+  }
+  if (l.own_process_group) setpgid(0, 0);
+  if (!l.cwd.empty() && chdir(l.cwd.c_str()) != 0) _exit(126);
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
+  if (l.file_size_limit >= 0) {
+    // A write past the limit fails (EFBIG) instead of ending the program.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{static_cast<rlim_t>(l.file_size_limit), static_cast<rlim_t>(l.file_size_limit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (l.as_nobody && getuid() == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+  }
+  execve(l.program.c_str(), argv, envp);
+  _exit(127);
+}
+
+void close_all(std::initializer_list<int> fds) {
+  for (int fd : fds) {
+    if (fd >= 0) close(fd);
+  }
+}
+
 }  // namespace
 
 std::string bin_path(const std::string& name) {
   return std::string(TSC_BIN_DIR) + "/" + name;
+}
+
+std::string test_bin_path(const std::string& name) {
+  return std::string(TSC_TEST_BIN_DIR) + "/" + name;
 }
 
 std::string find_on_path(const std::string& name) {
@@ -41,8 +112,32 @@ std::string find_on_path(const std::string& name) {
   return "";
 }
 
-std::string test_bin_path(const std::string& name) {
-  return std::string(TSC_TEST_BIN_DIR) + "/" + name;
+pid_t launch(const Launch& l) {
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> env = child_environment(l.env);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(l.program.c_str()));
+  for (const std::string& a : l.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) become(l, argv.data(), envp.data());
+  // Set on both sides, so the group exists whichever runs first.
+  if (l.own_process_group) setpgid(pid, pid);
+  return pid;
+}
+
+int wait_for_exit(pid_t pid, long* max_rss_kb) {
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  if (max_rss_kb != nullptr) *max_rss_kb = usage.ru_maxrss;
+  return exit_code_of(status);
 }
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
@@ -52,32 +147,16 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
       pipe2(err_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
-  for (const auto& extra : options.env) env_strings.push_back(extra);
-
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env_strings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    // A child that ignored SIGPIPE would hide a reader that went away.
-    signal(SIGPIPE, SIG_DFL);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
+  Launch l;
+  l.program = program;
+  l.args = args;
+  l.cwd = options.cwd;
+  l.env = options.env;
+  l.streams[0] = in_pipe[0];
+  l.streams[1] = out_pipe[1];
+  l.streams[2] = err_pipe[1];
+  const pid_t pid = launch(l);
+  close_all({in_pipe[0], out_pipe[1], err_pipe[1]});
 
   RunResult result;
   size_t written = 0;
@@ -132,20 +211,85 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
       }
     }
   }
-  if (in_fd >= 0) close(in_fd);
-  if (out_fd >= 0) close(out_fd);
-  if (err_fd >= 0) close(err_fd);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (killed) {
-    result.exit_code = 128 + SIGKILL;
-  } else if (WIFEXITED(status)) {
-    result.exit_code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.exit_code = 128 + WTERMSIG(status);
-  }
+  close_all({in_fd, out_fd, err_fd});
+  const int code = wait_for_exit(pid);
+  result.exit_code = killed ? 128 + SIGKILL : code;
   return result;
+}
+
+int run_with_streams(const FaultRun& run, long* max_rss_kb) {
+  // A pipe whose reading end is closed before the program starts: every write
+  // to it fails with EPIPE (and raises SIGPIPE).
+  int broken[2];
+  if (pipe2(broken, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  close(broken[0]);
+  const Stream kinds[3] = {run.in, run.out, run.err};
+  const std::string files[3] = {run.input_file, "", run.error_file};
+  Launch l;
+  l.program = run.program;
+  l.args = run.args;
+  l.cwd = run.cwd;
+  l.file_size_limit = run.file_size_limit;
+  l.as_nobody = run.as_nobody;
+  for (int i = 0; i < 3; ++i) {
+    switch (kinds[i]) {
+      case Stream::Closed:
+        break;
+      case Stream::BrokenPipe:
+        l.streams[i] = broken[1];
+        break;
+      case Stream::FullDevice:
+        l.streams[i] = open_for_child("/dev/full", O_WRONLY);
+        break;
+      case Stream::File:
+        l.streams[i] = open_for_child(files[i].empty() ? "/dev/null" : files[i],
+                                      i == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC);
+        break;
+    }
+  }
+  const pid_t pid = launch(l);
+  for (int i = 0; i < 3; ++i) {
+    if (l.streams[i] != broken[1]) close_all({l.streams[i]});
+  }
+  close(broken[1]);
+  return wait_for_exit(pid, max_rss_kb);
+}
+
+Background::Background(const std::vector<std::string>& command, const std::string& cwd,
+                       const std::string& out_file, const std::string& err_file) {
+  Launch l;
+  l.program = command.at(0);
+  l.args.assign(command.begin() + 1, command.end());
+  l.cwd = cwd;
+  l.own_process_group = true;
+  l.streams[0] = open_for_child("/dev/null", O_RDONLY);
+  l.streams[1] = open_for_child(out_file, O_WRONLY | O_CREAT | O_APPEND);
+  l.streams[2] = open_for_child(err_file, O_WRONLY | O_CREAT | O_APPEND);
+  const bool opened = l.streams[0] >= 0 && l.streams[1] >= 0 && l.streams[2] >= 0;
+  if (opened) pid_ = launch(l);
+  close_all({l.streams[0], l.streams[1], l.streams[2]});
+  if (!opened) throw std::runtime_error("cannot open the output files of " + command[0]);
+}
+
+Background::~Background() {
+  if (pid_ < 0) return;
+  kill(-pid_, SIGTERM);
+  if (status_ < 0) waitpid(pid_, nullptr, 0);
+}
+
+int Background::wait(double seconds) {
+  if (status_ >= 0) return status_;
+  wait_until(seconds, [&] {
+    int status;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    status_ = exit_code_of(status);
+    return true;
+  });
+  return status_;
+}
+
+bool Background::running() {
+  return wait(0) < 0;
 }
 
 }  // namespace tsc::test
