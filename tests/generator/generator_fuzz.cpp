@@ -3,15 +3,19 @@
 // CR or LF inside it and no caller's "@" outside the row's own colour codes.
 // With the second bit of the first byte set, the bytes are two node logs
 // (split at the middle) merged with --hide, and every call's JSON
-// line holds no control byte.
+// line holds no control byte. Either way the rows and JSON lines are those of
+// the plain reference walk, byte for byte.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "generator/call_json.h"
 #include "generator/caller_row.h"
 #include "generator/day_listing.h"
 #include "generator/line_sink.h"
+#include "reference_walk.h"
 #include "shared/text_file.h"
 
 namespace {
@@ -31,14 +35,14 @@ class CheckedRows final : public tsc::generator::LineSink {
       }
       i += 3;
     }
-    ++count;
+    lines.emplace_back(row);
   }
 
  private:
   static bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
  public:
-  std::size_t count = 0;
+  std::vector<std::string> lines;
 };
 
 class CheckedCalls final : public tsc::generator::CallSink {
@@ -46,21 +50,34 @@ class CheckedCalls final : public tsc::generator::CallSink {
   CheckedCalls(CheckedRows& rows, std::string_view local_mode) : rows_(rows, local_mode) {}
   void take(const tsc::generator::CallRecord& call, int node) override {
     rows_.write(call);
-    for (char c : tsc::generator::call_json(call, node)) {
+    json.push_back(tsc::generator::call_json(call, node));
+    for (char c : json.back()) {
       if (static_cast<unsigned char>(c) < 0x20) __builtin_trap();
     }
   }
+  std::vector<std::string> json;
 
  private:
   tsc::generator::CallerRowWriter rows_;
 };
 
 void list_two_logs(std::string_view bytes, std::string_view local_mode) {
-  tsc::ByteReader first(bytes.substr(0, bytes.size() / 2));
-  tsc::ByteReader second(bytes.substr(bytes.size() / 2));
+  std::string_view first_half = bytes.substr(0, bytes.size() / 2);
+  std::string_view second_half = bytes.substr(bytes.size() / 2);
+  tsc::ByteReader first(first_half);
+  tsc::ByteReader second(second_half);
   CheckedRows rows;
   CheckedCalls calls(rows, local_mode);
   tsc::generator::list_day({{&first, 1}, {&second, 2}}, "03/05/96", {"sysop"}, calls);
+
+  tsc::generator::reference::WalkInput input;
+  input.logs = {{"ACTIVITY.1", std::string(first_half)}, {"ACTIVITY.2", std::string(second_half)}};
+  input.named_logs = true;
+  input.local_mode = local_mode;
+  input.hidden = {"sysop"};
+  input.json = true;
+  tsc::generator::reference::WalkLines want = tsc::generator::reference::reference_lines(input);
+  if (rows.lines != want.rows || calls.json != want.json) __builtin_trap();
 }
 
 }  // namespace
@@ -76,5 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tsc::ByteReader log_bytes(bytes);
   CheckedRows rows;
   tsc::generator::list_day_rows(log_bytes, "03/05/96", local_mode, rows);
+  tsc::generator::reference::WalkInput input;
+  input.logs = {{"ACTIVITY.1", std::string(bytes)}};
+  input.local_mode = local_mode;
+  if (rows.lines != tsc::generator::reference::reference_lines(input).rows) __builtin_trap();
   return 0;
 }

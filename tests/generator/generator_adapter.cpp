@@ -1,0 +1,99 @@
+#include "generator_adapter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "generator/generator_options.h"
+#include "generator/generator_run.h"
+#include "generator/run_date.h"
+
+namespace tsc::generator::reference {
+namespace {
+
+constexpr const char* kJsonName = "calls.jsonl";
+
+void write_file(const std::string& path, const std::string& bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) std::abort();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) std::abort();
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
+std::string read_file(const std::string& path) {
+  std::string bytes;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char block[65536];
+  for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) {
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return bytes;
+}
+
+GeneratorOptions options_of(const WalkInput& input) {
+  GeneratorOptions options;
+  if (input.named_logs) {
+    for (const LogFile& log : input.logs) options.logs.push_back(log.name);
+  }
+  options.last = input.last;
+  options.hidden = input.hidden;
+  if (input.json) options.json_file = kJsonName;
+  return options;
+}
+
+// The current directory for the run, the old one back afterwards.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& path)
+      : old_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (old_ < 0 || chdir(path.c_str()) != 0) std::abort();
+  }
+  ~InDirectory() {
+    if (fchdir(old_) != 0) std::abort();
+    close(old_);
+  }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  int old_;
+};
+
+}  // namespace
+
+GeneratorResult run_generator_on(const WalkInput& input, const std::string& directory) {
+  std::vector<std::string> written;
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    write_file(directory + "/" + name, bytes);
+    written.push_back(directory + "/" + name);
+  };
+  for (const LogFile& log : input.logs) put(input.named_logs ? log.name : "ACTIVITY.1", log.bytes);
+  put("BBSTSC.CFG", input.local_mode + "\r\n 0 \r\n" + input.message_line + "\r\n");
+
+  GeneratorOutcome outcome;
+  {
+    InDirectory in(directory);
+    outcome = generate_quietly(CalendarDate{input.day, input.month, input.year}, options_of(input));
+  }
+
+  GeneratorResult result;
+  result.exit_status = outcome.exit_status;
+  result.stop_message = outcome.stop_message;
+  result.output.callers = read_file(directory + "/CALLERS.BBS");
+  if (input.json) result.output.json = read_file(directory + "/" + kJsonName);
+  written.push_back(directory + "/CALLERS.BBS");
+  written.push_back(directory + "/" + kJsonName);
+  for (const std::string& path : written) unlink(path.c_str());
+  return result;
+}
+
+}  // namespace tsc::generator::reference

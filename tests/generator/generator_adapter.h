@@ -1,0 +1,23 @@
+#pragma once
+// The generator under test, run on a reference walk's input: the one place
+// where the differential test knows how to start the generator, so that a
+// change in how the generator is driven is followed here alone.
+
+#include <string>
+
+#include "reference_walk.h"
+
+namespace tsc::generator::reference {
+
+struct GeneratorResult {
+  WalkOutput output;
+  int exit_status = 0;
+  std::string stop_message;  // empty after a complete run
+};
+
+// Runs the generator in process on `input`: its log files, BBSTSC.CFG (as
+// the configuration program writes it) and the options, in `directory`,
+// which must exist and be empty. The files are removed again afterwards.
+GeneratorResult run_generator_on(const WalkInput& input, const std::string& directory);
+
+}  // namespace tsc::generator::reference
