@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "shared/pc_colour.h"
+#include "shared/text_file.h"
 
 namespace tsc::show {
 namespace {
@@ -18,7 +19,6 @@ void append_art_byte(std::string& out, unsigned char ch) {
   }
 }
 
-constexpr char kEndOfFile = 0x1A;
 constexpr std::uint8_t kCharacterData = 1;  // DataType: character art
 constexpr std::uint8_t kAnsiFile = 1;       // FileType: ANSi
 constexpr std::uint16_t kColumns = 80;
@@ -103,7 +103,7 @@ std::string sauce_date(std::string_view board_date) {
 }
 
 std::string sauce_trailer(const SauceFields& fields) {
-  std::string out(1, kEndOfFile);
+  std::string out(1, static_cast<char>(kEndOfFileMark));
   out += "SAUCE00";
   put_text(out, fields.title, 35);
   put_text(out, "", 20);  // author

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "shared/ascii_case.h"
+#include "shared/text_file.h"
 
 namespace tsc::show {
 namespace {
@@ -118,7 +119,6 @@ void ScreenBuilder::pause() {
   rows_on_page_ = 0;
 }
 
-constexpr char kEndOfFile = 0x1A;
 constexpr std::size_t kTabStop = 8;
 
 // Carries out one known code; returns false for text that is no code.
@@ -155,7 +155,7 @@ ScreenModel render_display(std::string_view bytes, std::string_view date) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     char c = bytes[i];
-    if (c == kEndOfFile) break;
+    if (static_cast<unsigned char>(c) == kEndOfFileMark) break;
     if (c == '\r' || c == '\n') {
       screen.line_end();
       bool crlf = c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
