@@ -216,6 +216,12 @@ TEST(VtModel, RenditionOfCells) {
       {"a row inserted with bce", "", "\033[45m\033[L", 10, 1, "' ' bg=5 erased"},
       {"a cell inserted with bce", "", "abc\r\033[45m\033[@", 1, 1, "' ' bg=5 erased"},
       {"the cells a delete brings in", "", "abc\r\033[46m\033[P", 10, 1, "' ' bg=6 erased"},
+      {"erased in reverse video with bce: terminals differ", "", "\033[34;7m\033[K", 1, 1,
+       "' ' erased doubtful"},
+      {"erased in blink with bce: terminals differ", "", "\033[44;5m\033[2J", 3, 2,
+       "' ' bg=4 erased doubtful"},
+      {"erased in reverse video without bce", "screen", "\033[44;7m\033[K", 1, 1, "' ' erased"},
+      {"a doubtful cell written again", "", "\033[7m\033[K\033[mA", 1, 1, "'A'"},
       {"the alternate screen starts blank in the default colours", "", "\033[44m\033[2J\033[?1049h",
        1, 1, "' ' erased"},
   };
@@ -225,6 +231,36 @@ TEST(VtModel, RenditionOfCells) {
     vt.feed(c.bytes);
     EXPECT_EQ(describe(vt.cell(c.col, c.row)), c.cell);
     EXPECT_EQ(vt.errors_text(), "");
+  }
+}
+
+TEST(VtModel, CellsDrawnInDifferentWaysLookAlikeWhereTheReaderSeesNoDifference) {
+  struct Case {
+    const char* name;
+    std::string first, second;  // the bytes that draw cell 1,1 in two ways
+    std::string seen;           // what the reader sees of the first
+    bool alike;
+  };
+  const Case cases[] = {
+      {"an erased cell and a written space", "\033[44m\033[K", "\033[37;44m ", "' ' bg=4", true},
+      {"a space in reverse video and one in the background", "\033[34;7m ", "\033[44m ", "' ' bg=4",
+       true},
+      {"reverse video in the default colours", "\033[7mA", "A", "'A' fg=default-bg bg=default-fg",
+       false},
+      {"invisible text and a blank", "\033[8;31mX", "\033[35m ", "' '", true},
+      {"an underlined blank shows its line", "\033[4;31m ", "\033[31m ", "' ' fg=1 underline",
+       false},
+      {"bold text", "\033[1;32mA", "\033[32mA", "'A' fg=2 bold", false},
+      {"a doubtful cell", "\033[44;7m\033[K", "\033[44m\033[K", "' ' bg=4 doubtful", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VtModel first(small("")), second(small(""));
+    first.feed(c.first);
+    second.feed(c.second);
+    EXPECT_EQ(appearance(first.cell(1, 1)), c.seen);
+    EXPECT_EQ(appearance(first.cell(1, 1)) == appearance(second.cell(1, 1)), c.alike)
+        << appearance(second.cell(1, 1));
   }
 }
 
@@ -262,7 +298,6 @@ TEST(VtModel, RecordsWhatItCannotTrustWithTheByteItStartsAt) {
        "outside the scrolling region"},
       {"backspace after the last column was written", "", "\033[1;10Hx\b", 8, "not the same"},
       {"writing after LF from a pending wrap", "", "\033[1;10Hx\nz", 9, "different columns"},
-      {"erase in reverse video with bce", "", "\033[7mab\033[K", 6, "reverse video"},
       {"shift out before any G1 set is chosen", "", "\016x", 0, "no G1"},
       {"a region of one row", "", "\033[2;2r", 0, "scrolling region"},
       {"addressing beyond the screen", "", "\033[30;1H", 0, "beyond the screen"},

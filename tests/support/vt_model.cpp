@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
@@ -738,10 +739,7 @@ void VtModel::print(char32_t ch) {
     column_doubt_.clear();
   }
   if (insert_) shift_cells(1);
-  VtCell& cell = at(x_, y_);
-  cell.ch = ch;
-  cell.rendition = rendition_;
-  cell.erased = false;
+  at(x_, y_) = VtCell{ch, rendition_, false, false};
   last_printed_ = ch;
   if (x_ < settings_.cols - 1) {
     ++x_;
@@ -768,17 +766,13 @@ const VtCell& VtModel::cell(int col, int row) const {
   return screens_[shown_][static_cast<std::size_t>((row - 1) * settings_.cols + col - 1)];
 }
 
-// A cell as an erase leaves it. A terminal with back colour erase fills it
-// with the current background; the Linux console also with reverse video and
-// blink, xterm and tmux without them, so those are not trusted there.
-VtCell VtModel::blank() {
+// A cell as an erase leaves it: with back colour erase in the current
+// background, doubtful in reverse video or blink.
+VtCell VtModel::blank() const {
   VtCell c;
   if (!settings_.bce) return c;
   c.rendition.bg = rendition_.bg;
-  const bool same_action = !errors_.empty() && errors_.back().at == action_at_;
-  if ((rendition_.reverse || rendition_.blink) && !same_action) {
-    error("erased in reverse video or blink, which terminals erase in different colours");
-  }
+  c.doubtful = rendition_.reverse || rendition_.blink;
   return c;
 }
 
@@ -880,8 +874,8 @@ void VtModel::lines(int n) {
     return;
   }
   scroll(y_, bottom_, -n);
-  // DEC's terminals put the cursor in the first column; tmux and the Linux
-  // console leave it where it was.
+  // DEC's terminals put the cursor in the first column; tmux leaves it where
+  // it was.
   if (x_ != 0) column_doubt_ = "after insert or delete line";
 }
 
@@ -959,21 +953,56 @@ void VtModel::check_cursor(bool uses_column) {
 
 // ---- reading back ----
 
-std::string describe(const VtCell& cell) {
+namespace {
+
+// A cell's character in quotes, then " fg=..." and " bg=..." where not empty,
+// then the names of the flags that are on.
+std::string cell_text(char32_t ch, const std::string& fg, const std::string& bg,
+                      std::initializer_list<std::pair<bool, const char*>> flags) {
   std::string out = "'";
-  append_utf8(out, cell.ch);
+  append_utf8(out, ch);
   out += "'";
-  const VtRendition& r = cell.rendition;
-  if (r.fg >= 0) out += " fg=" + std::to_string(r.fg);
-  if (r.bg >= 0) out += " bg=" + std::to_string(r.bg);
-  const std::pair<bool, const char*> flags[] = {
-      {r.bold, "bold"},           {r.dim, "dim"},         {r.italic, "italic"},
-      {r.underline, "underline"}, {r.blink, "blink"},     {r.reverse, "reverse"},
-      {r.invisible, "invisible"}, {cell.erased, "erased"}};
+  if (!fg.empty()) out += " fg=" + fg;
+  if (!bg.empty()) out += " bg=" + bg;
   for (const auto& [on, name] : flags) {
     if (on) out += std::string(" ") + name;
   }
   return out;
+}
+
+std::string colour_text(int colour, const char* fallback) {
+  return colour >= 0 ? std::to_string(colour) : fallback;
+}
+
+}  // namespace
+
+std::string describe(const VtCell& cell) {
+  const VtRendition& r = cell.rendition;
+  return cell_text(cell.ch, colour_text(r.fg, ""), colour_text(r.bg, ""),
+                   {{r.bold, "bold"},
+                    {r.dim, "dim"},
+                    {r.italic, "italic"},
+                    {r.underline, "underline"},
+                    {r.blink, "blink"},
+                    {r.reverse, "reverse"},
+                    {r.invisible, "invisible"},
+                    {cell.erased, "erased"},
+                    {cell.doubtful, "doubtful"}});
+}
+
+std::string appearance(const VtCell& cell) {
+  const VtRendition& r = cell.rendition;
+  const std::string fg = r.reverse ? colour_text(r.bg, "default-bg") : colour_text(r.fg, "");
+  const std::string bg = r.reverse ? colour_text(r.fg, "default-fg") : colour_text(r.bg, "");
+  const char32_t ch = r.invisible ? U' ' : cell.ch;
+  if (cell.doubtful) return cell_text(ch, "", bg, {{true, "doubtful"}});
+  if ((ch == U' ' || ch == U'\u00A0') && !r.underline) return cell_text(ch, "", bg, {});
+  return cell_text(ch, fg, bg,
+                   {{r.bold, "bold"},
+                    {r.dim, "dim"},
+                    {r.italic, "italic"},
+                    {r.underline, "underline"},
+                    {r.blink, "blink"}});
 }
 
 std::string VtModel::row_text(int row) const {

@@ -6,9 +6,11 @@
 //
 // It is strict on purpose. A sequence it does not know, one the terminal in
 // the settings lacks, and one whose effect real terminals disagree on (the
-// cursor column after insert line, what follows a pending wrap, an erase in
-// reverse video) are recorded as errors with the byte they start at, so that
-// a test fails rather than trusting bytes the reader's terminal may not take.
+// cursor column after insert line or after what follows a pending wrap) are
+// recorded as errors with the byte they start at, so that a test fails rather
+// than trusting bytes the reader's terminal may not take. A cell that real
+// terminals would show in different colours is marked doubtful until it is
+// written again.
 //
 // Rows and columns count from 1, as the terminal's cursor addressing does.
 
@@ -41,12 +43,22 @@ struct VtCell {
   VtRendition rendition;
   // Blank left by an erase, a scroll or the start: only its background shows.
   bool erased = true;
+  // Erased in reverse video or blink with back colour erase, where terminals
+  // do not agree on the colours (tmux erases in the background alone).
+  bool doubtful = false;
   bool operator==(const VtCell&) const = default;
 };
 
 // A cell as a test states it: the character in quotes, then what is not the
 // default: "'A' fg=1 bg=4 bold", "' ' bg=4 erased".
 std::string describe(const VtCell& cell);
+// What the reader sees of a cell, to compare screens drawn in different ways:
+// reverse video resolved (the colours swapped, a default one named
+// "default-fg" or "default-bg"), invisible text as a blank, and of a blank
+// without underline only its background, so that an erased cell and a written
+// space in one background look alike: "'A' fg=1 bg=4 bold", "' ' bg=4". A
+// doubtful cell says so, and looks like no other.
+std::string appearance(const VtCell& cell);
 
 struct VtSettings {
   int cols = 80;
@@ -56,7 +68,7 @@ struct VtSettings {
   bool delayed_wrap = true;  // ... only when the next character comes
   int colours = 256;         // how many colours SGR may name: 0, 8, 16, 88 or 256
   // Terminfo names of the sequences the terminal does not have, space-separated,
-  // from: csr il dl ich dch ech rep civis hpa vpa smcup indn rin el1.
+  // from: csr il dl ich dch ech rep civis hpa vpa smcup indn rin el1 ri.
   std::string lacks;
 
   // The settings of a terminal type as its terminfo description has them:
@@ -162,7 +174,7 @@ class VtModel {
 
   // The screen.
   VtCell& at(int x, int y);
-  VtCell blank();
+  VtCell blank() const;
   void erase(int x0, int y0, int x1, int y1);
   void scroll(int top, int bottom, int n);
   void index();
