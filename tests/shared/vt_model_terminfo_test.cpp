@@ -20,7 +20,7 @@ namespace {
 
 // The names VtSettings::lacks may hold; each is one terminfo string.
 const char* const kLackable[] = {"csr", "il",  "dl",    "ich",  "dch", "ech", "rep", "civis",
-                                 "hpa", "vpa", "smcup", "indn", "rin", "el1", "ri"};
+                                 "hpa", "vpa", "smcup", "indn", "rin", "el1", "ri",  "smir"};
 
 bool has_string(const char* name) {
   const char* s = tigetstr(name);

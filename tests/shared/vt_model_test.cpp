@@ -288,6 +288,7 @@ TEST(VtModel, RecordsWhatItCannotTrustWithTheByteItStartsAt) {
       {"erase characters where there is none", "screen", "\033[3X", 0, "no ech"},
       {"the alternate screen where there is none", "linux", "\033[?1049h", 0, "no smcup"},
       {"reverse index where there is none", "ansi", "\033M", 0, "no ri"},
+      {"insert mode where there is none", "cons25", "\033[4h", 0, "no smir"},
       {"a colour on a terminal without", "vt100", "\033[31m", 0, "colour 1 on a terminal of 0"},
       {"a bright colour on one of eight", "linux", "\033[1;91m", 0, "colour 9 on a terminal of 8"},
       {"a colour form it does not know", "", "\033[38;2;1;2;3m", 0, "colour form"},

@@ -23,10 +23,10 @@ constexpr TerminalType kTerminalTypes[] = {
     {"linux", true, true, true, 8, "rep smcup indn rin"},
     {"screen", false, true, true, 8, "ech rep"},
     {"tmux-256color", false, true, true, 256, "ech rep"},
-    {"vt100", false, true, true, 0, "il dl ich dch ech rep civis hpa vpa smcup indn rin"},
+    {"vt100", false, true, true, 0, "il dl ich dch ech rep civis hpa vpa smcup indn rin smir"},
     {"vt220", false, true, true, 0, "rep hpa vpa smcup indn rin"},
-    {"ansi", false, true, false, 8, "csr civis smcup ri"},
-    {"cons25", true, true, false, 8, "csr rep civis smcup el1"},
+    {"ansi", false, true, false, 8, "csr civis smcup ri smir"},
+    {"cons25", true, true, false, 8, "csr rep civis smcup el1 smir"},
     {"rxvt-unicode", true, true, true, 88, "rep"},
     {"xterm-mono", false, true, true, 0, "ich ech rep civis hpa vpa indn rin el1"},
 };
@@ -660,7 +660,7 @@ void VtModel::private_mode(int n, bool on) {
 
 void VtModel::ansi_mode(int n, bool on) {
   ansi_modes_[n] = on;
-  if (n == 4) insert_ = on;
+  if (n == 4 && !(on && lacks("smir"))) insert_ = on;
   if (n == 20 && on) error("new-line mode not modelled");
 }
 

@@ -68,7 +68,7 @@ struct VtSettings {
   bool delayed_wrap = true;  // ... only when the next character comes
   int colours = 256;         // how many colours SGR may name: 0, 8, 16, 88 or 256
   // Terminfo names of the sequences the terminal does not have, space-separated,
-  // from: csr il dl ich dch ech rep civis hpa vpa smcup indn rin el1 ri.
+  // from: csr il dl ich dch ech rep civis hpa vpa smcup indn rin el1 ri smir.
   std::string lacks;
 
   // The settings of a terminal type as its terminfo description has them:
