@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "generator/call_record.h"
+#include "generator/call_parser.h"
 
 namespace tsc::generator {
 

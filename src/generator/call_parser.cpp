@@ -1,8 +1,5 @@
 #include "generator/call_parser.h"
 
-#include "generator/log_columns.h"
-#include "generator/log_line_reader.h"
-
 namespace tsc::generator {
 namespace {
 
@@ -22,8 +19,6 @@ constexpr LogText kNameEnd = "[";
 constexpr LogText kPlaceStart = "] -";
 constexpr LogText kPlaceEndAt = " at ";
 constexpr LogText kPlaceEndLocal = " on locally";
-
-constexpr std::size_t kPlaceColumns = 25;
 
 struct SpeedText {
   LogText in_line;
@@ -140,6 +135,32 @@ void CallParser::close_call() {
   record_.in_call = false;
   record_.messages = 0;
   record_.downloads = 0;
+}
+
+CallStream::CallStream(ByteReader& log, std::string_view run_date)
+    : lines_(log), parser_(run_date) {}
+
+const CallRecord* CallStream::next() {
+  // The call handed out last closes only now, once its reader is done with it:
+  // the next call counts its messages and downloads from 0.
+  if (close_pending_) {
+    parser_.close_call();
+    close_pending_ = false;
+  }
+  if (!walk_to_close() && !parser_.call_open()) return nullptr;
+  close_pending_ = true;
+  return &parser_.record();
+}
+
+bool CallStream::walk_to_close() {
+  while (!lines_.at_end()) {
+    std::string_view line = lines_.read_line();
+    // No call is open after a close, so the line after a separator line is
+    // never taken as one that closes a call.
+    if (parser_.call_open() && is_separator_line(line)) return true;
+    parser_.handle_line(line);
+  }
+  return false;
 }
 
 }  // namespace tsc::generator

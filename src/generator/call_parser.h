@@ -3,15 +3,50 @@
 // run date opens a call; the lines after it add to its messages and downloads
 // and set its letters, and the time at the start of every line sets its
 // minutes. Every test is a plain, case-sensitive byte comparison within the
-// line buffer's 120 columns.
+// line buffer's 120 columns. A separator line closes the open call, and so
+// does the end of the log.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "generator/call_record.h"
-#include "generator/log_columns.h"
+#include "generator/log_line.h"
+#include "shared/text_file.h"
 
 namespace tsc::generator {
+
+// A call's texts when its start line gives none, its marks and the local speed.
+inline constexpr std::string_view kNoUserName = " ";
+inline constexpr std::string_view kNoPlace = "   ";
+inline constexpr std::string_view kNoSpeed = "     ";
+inline constexpr std::string_view kPlainMark = " ";
+inline constexpr std::string_view kNewUserMark = "@0A@N@8B@";
+inline constexpr std::string_view kStarMark = "@8A@*@0E@";
+inline constexpr std::string_view kExclamationMark = "@0A@!@0E@";
+inline constexpr std::string_view kLocalSpeed = "@0D@local ";
+
+// The place is cut to the columns it has in the row.
+inline constexpr std::size_t kPlaceColumns = 25;
+
+// What the log says about one call, gathered line by line while the call is
+// open and turned into a caller row when it closes. One record serves every
+// call of the run; its numbers are single-precision, as the board's own
+// figures always were.
+struct CallRecord {
+  bool in_call = false;
+  std::string start_time;              // columns 1 to 5 of the call's first line
+  float start_minute = 0;              // minutes since midnight at the start
+  std::string user_name{kNoUserName};  // as taken from the log
+  std::string place{kNoPlace};         // at most kPlaceColumns characters
+  std::string speed_cell{kNoSpeed};    // such as "@0D@14400 "
+  std::string mark{kPlainMark};        // blank, new-user or star mark
+  float minutes = 0;
+  float messages = 0;
+  float downloads = 0;
+  char end_flag = 'N';      // N normal, X carrier dropped, E time limit exceeded
+  char paged_flag = ' ';    // P when the caller paged the sysop
+  char comment_flag = ' ';  // C when the caller left a comment to the sysop
+};
 
 // Whether the line is a separator line: 52 dashes in a row.
 bool is_separator_line(std::string_view line);
@@ -41,6 +76,30 @@ class CallParser {
   std::string run_date_;
   LogText run_date_text_;  // searched for by its "/"
   CallRecord record_;
+};
+
+// Reads one log up to the next call that closes. A separator line closes the
+// open call (and is no line of the next one); a call still open at the end of
+// the log closes there.
+class CallStream {
+ public:
+  CallStream(ByteReader& log, std::string_view run_date);
+  CallStream(const CallStream&) = delete;
+  CallStream& operator=(const CallStream&) = delete;
+
+  // The call that closed next, valid until the next call of next(); nullptr
+  // once the log has no more calls.
+  const CallRecord* next();
+
+ private:
+  // The plain line walk: every line into the line buffer and through the line
+  // steps, up to a separator line that closes the open call (true) or the end
+  // of the log (false).
+  bool walk_to_close();
+
+  LogLineReader lines_;
+  CallParser parser_;
+  bool close_pending_ = false;  // the call handed out last is still open in the parser
 };
 
 }  // namespace tsc::generator

@@ -10,7 +10,6 @@ namespace tsc::generator {
 namespace {
 
 constexpr std::size_t kNameColumns = 26;
-constexpr std::size_t kPlaceColumns = 25;
 constexpr std::string_view kLocalAsFast = "@0D@14400 ";
 
 bool is_control(unsigned char c) {
@@ -107,15 +106,6 @@ bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::
   row.push_back(call.paged_flag);
   row.push_back(call.end_flag);
   return true;
-}
-
-CallerRowWriter::CallerRowWriter(LineSink& out, std::string_view local_mode)
-    : out_(out), local_mode_(local_mode) {
-  row_.reserve(256);
-}
-
-void CallerRowWriter::write(const CallRecord& call) {
-  if (build_caller_row(call, local_mode_, row_)) out_.write_line(row_);
 }
 
 }  // namespace tsc::generator

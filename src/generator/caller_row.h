@@ -6,9 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "generator/call_record.h"
-#include "generator/call_sink.h"
-#include "generator/line_sink.h"
+#include "generator/call_parser.h"
 
 namespace tsc::generator {
 
@@ -26,18 +24,5 @@ std::string shown_place(const CallRecord& call);
 
 // A count as the row shows it: its digits, with one blank in front below 10.
 void append_count_text(std::string& out, float value);
-
-// Writes the row of every call handed to it; one row buffer serves the run.
-class CallerRowWriter final : public CallSink {
- public:
-  CallerRowWriter(LineSink& out, std::string_view local_mode);
-  void write(const CallRecord& call);
-  void take(const CallRecord& call, int /*node*/) override { write(call); }
-
- private:
-  LineSink& out_;
-  std::string local_mode_;
-  std::string row_;
-};
 
 }  // namespace tsc::generator

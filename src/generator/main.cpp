@@ -1,4 +1,4 @@
-#include "generator/generator_run.h"
+#include "generator/program.h"
 
 int main(int argc, char** argv) {
   return tsc::generator::run(argc, argv);

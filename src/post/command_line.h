@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/generator_options.h"
+#include "generator/program.h"
 #include "post/drive_map.h"
 
 namespace tsc::post {

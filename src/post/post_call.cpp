@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "generator/generator_run.h"
-#include "generator/node_number.h"
+#include "generator/day_listing.h"
+#include "generator/program.h"
 #include "post/board_paths.h"
 #include "post/call_marker.h"
 #include "post/host_files.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "generator/run_date.h"
+#include "generator/program.h"
 #include "generator_test_support.h"
 #include "support/temp_dir.h"
 

@@ -5,15 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "generator/log_columns.h"
-#include "generator/log_line_reader.h"
 #include "generator_test_support.h"
 
 namespace tsc::generator {
 namespace {
 
+using test::dos_text;
 using test::example_log_lines;
+using test::kJohnSmithRow;
+using test::kMaryJonesRowFast;
+using test::kMaryJonesRowLocal;
 using test::kSeparator;
+using test::names_in;
+using test::rows_of_log;
 
 constexpr std::string_view kRunDate = "03/05/96";
 
@@ -178,21 +182,81 @@ TEST(CallParser, TellsSeparatorLines) {
   EXPECT_FALSE(is_separator_line(padded(std::string(26, '-') + " " + std::string(26, '-'))));
 }
 
-TEST(LogColumns, ReadsTheTwoColumnNumbersOfATime) {
-  struct {
-    const char* columns;
-    float value;
-  } cases[] = {{"14", 14}, {"09", 9}, {"7:", 7},  {"  ", 0},    {" 5", 5},
-               {"5 ", 5},  {"ab", 0}, {"-3", -3}, {".5", 0.5f}, {"+2", 2}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(two_column_value(padded(c.columns), 1), c.value) << c.columns;
+// The walk of a whole log: where calls close, and what is listed.
+TEST(CallStream, TheWorkedExampleGivesItsTwoRows) {
+  const std::string log = dos_text(example_log_lines());
+  EXPECT_EQ(rows_of_log(log, "03/05/96", "OFF"),
+            (std::vector<std::string>{kJohnSmithRow, kMaryJonesRowLocal}));
+  EXPECT_EQ(rows_of_log(log, "03/05/96", "ON"),
+            (std::vector<std::string>{kJohnSmithRow, kMaryJonesRowFast}));
+  EXPECT_TRUE(rows_of_log(log, "03/06/96").empty());
+}
+
+// A short call of the run date, named after its caller.
+std::vector<std::string> call_of(const std::string& name, const std::string& date = "03/05/96") {
+  return {"10:00 " + name + " [1] - Town at 2400 bps " + date, "10:07 message left"};
+}
+
+std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+struct PassCase {
+  const char* what;
+  std::string log;
+  std::vector<std::string> names;
+};
+
+TEST(CallStream, SeparatorsAndTheEndOfTheLogCloseCalls) {
+  const std::vector<PassCase> cases = {
+      {"the last call has no separator after it",
+       dos_text(joined({call_of("ANN"), {kSeparator}, call_of("BOB")})),
+       {"ANN", "BOB"}},
+      {"the log ends right after the separator that closed a call",
+       dos_text(joined({call_of("ANN"), {kSeparator}})),
+       {"ANN"}},
+      {"the log ends with a separator without a line end",
+       dos_text(call_of("ANN")) + kSeparator,
+       {"ANN"}},
+      {"two separators in a row: the second is an ordinary line",
+       dos_text(joined({call_of("ANN"), {kSeparator, kSeparator}, call_of("BOB"), {kSeparator}})),
+       {"ANN", "BOB"}},
+      {"separators while no call is open close nothing",
+       dos_text(joined({{kSeparator, kSeparator}, call_of("ANN", "03/04/96"), {kSeparator}})),
+       {}},
+      {"a call without a user name gets no row, the next one does",
+       dos_text(joined({{"10:00 [1] - Town at 2400 bps 03/05/96", kSeparator}, call_of("BOB")})),
+       {"BOB"}},
+      {"calls of other days are left out",
+       dos_text(joined({call_of("OLD", "03/04/96"),
+                        {kSeparator},
+                        call_of("ANN"),
+                        {kSeparator},
+                        call_of("NEW", "03/06/96")})),
+       {"ANN"}},
+      {"nothing after a byte 0x1A is read",
+       dos_text(joined({call_of("ANN"), {kSeparator}})) + "\x1A" + dos_text(call_of("BOB")),
+       {"ANN"}},
+      {"an empty log", "", {}},
+      {"a log of LF-ended lines is one line",
+       "10:00 ANN [1] - Town at 2400 bps 03/05/96\n" + std::string(200, 'x') +
+           "\n10:05 BOB [1] - Town at 2400 bps 03/05/96\n",
+       {"ANN"}},
+  };
+  for (const PassCase& c : cases) {
+    EXPECT_EQ(names_in(rows_of_log(c.log, "03/05/96")), c.names) << c.what;
   }
-  EXPECT_EQ(minute_of_line(padded("23:59 x")), 23 * 60 + 59);
-  EXPECT_EQ(position_of("abcabc", "ca"), 3u);
-  EXPECT_EQ(position_of("a/b/c/b", "c/b"), 5u);  // found by its "/"
-  EXPECT_EQ(position_of("abc", "x"), 0u);
-  EXPECT_EQ(take_columns("abc", 3, 5), "c");
-  EXPECT_EQ(take_columns("abc", 4, 5), "");
+}
+
+TEST(CallStream, MessagesAfterASeparatorCountForNoCall) {
+  std::string log =
+      dos_text({"10:00 ANN [1] - Town at 2400 bps 03/05/96", kSeparator, "10:05 BOB message left",
+                "10:06 File X downloaded", "10:10 CAROL [1] - Town at 2400 bps 03/05/96"});
+  std::vector<std::string> rows = rows_of_log(log, "03/05/96");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[1].find("@0F@ 0  @0F@ 0   0@0E@"), std::string::npos) << rows[1];
 }
 
 }  // namespace

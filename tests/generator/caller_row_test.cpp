@@ -104,9 +104,9 @@ TEST(CallerRow, ACallWithoutAUserNameGetsNoRow) {
   std::string row = "untouched";
   EXPECT_FALSE(build_caller_row(call, "OFF", row));
   test::CollectedLines lines;
-  CallerRowWriter writer(lines, "OFF");
-  writer.write(call);
-  writer.write(plain_call());
+  CallOutputs outputs(lines, nullptr, "OFF", std::nullopt);
+  outputs.take(call, 1);
+  outputs.take(plain_call(), 1);
   EXPECT_EQ(lines.lines, std::vector<std::string>{test::kJohnSmithRow});
 }
 

@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "generator/generator_options.h"
-#include "generator/generator_run.h"
-#include "generator/run_date.h"
+#include "generator/program.h"
 
 namespace tsc::generator::reference {
 namespace {

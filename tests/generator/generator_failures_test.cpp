@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "generator/run_date.h"
+#include "generator/program.h"
 #include "generator_test_support.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

@@ -7,14 +7,12 @@
 // the plain reference walk, byte for byte.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "generator/call_json.h"
-#include "generator/caller_row.h"
 #include "generator/day_listing.h"
-#include "generator/line_sink.h"
 #include "reference_walk.h"
 #include "shared/text_file.h"
 
@@ -45,20 +43,15 @@ class CheckedRows final : public tsc::generator::LineSink {
   std::vector<std::string> lines;
 };
 
-class CheckedCalls final : public tsc::generator::CallSink {
+class CheckedJson final : public tsc::generator::LineSink {
  public:
-  CheckedCalls(CheckedRows& rows, std::string_view local_mode) : rows_(rows, local_mode) {}
-  void take(const tsc::generator::CallRecord& call, int node) override {
-    rows_.write(call);
-    json.push_back(tsc::generator::call_json(call, node));
-    for (char c : json.back()) {
+  void write_line(std::string_view line) override {
+    for (char c : line) {
       if (static_cast<unsigned char>(c) < 0x20) __builtin_trap();
     }
+    lines.emplace_back(line);
   }
-  std::vector<std::string> json;
-
- private:
-  tsc::generator::CallerRowWriter rows_;
+  std::vector<std::string> lines;
 };
 
 void list_two_logs(std::string_view bytes, std::string_view local_mode) {
@@ -67,8 +60,9 @@ void list_two_logs(std::string_view bytes, std::string_view local_mode) {
   tsc::ByteReader first(first_half);
   tsc::ByteReader second(second_half);
   CheckedRows rows;
-  CheckedCalls calls(rows, local_mode);
-  tsc::generator::list_day({{&first, 1}, {&second, 2}}, "03/05/96", {"sysop"}, calls);
+  CheckedJson json;
+  tsc::generator::CallOutputs outputs(rows, &json, local_mode, std::nullopt);
+  tsc::generator::list_day({{&first, 1}, {&second, 2}}, "03/05/96", {"sysop"}, outputs);
 
   tsc::generator::reference::WalkInput input;
   input.logs = {{"ACTIVITY.1", std::string(first_half)}, {"ACTIVITY.2", std::string(second_half)}};
@@ -77,7 +71,7 @@ void list_two_logs(std::string_view bytes, std::string_view local_mode) {
   input.hidden = {"sysop"};
   input.json = true;
   tsc::generator::reference::WalkLines want = tsc::generator::reference::reference_lines(input);
-  if (rows.lines != want.rows || calls.json != want.json) __builtin_trap();
+  if (rows.lines != want.rows || json.lines != want.json) __builtin_trap();
 }
 
 }  // namespace
@@ -92,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   tsc::ByteReader log_bytes(bytes);
   CheckedRows rows;
-  tsc::generator::list_day_rows(log_bytes, "03/05/96", local_mode, rows);
+  tsc::generator::CallOutputs outputs(rows, nullptr, local_mode, std::nullopt);
+  tsc::generator::list_day({{&log_bytes, 1}}, "03/05/96", {}, outputs);
   tsc::generator::reference::WalkInput input;
   input.logs = {{"ACTIVITY.1", std::string(bytes)}};
   input.local_mode = local_mode;

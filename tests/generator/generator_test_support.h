@@ -2,12 +2,12 @@
 // Helpers for the generator's tests: logs written as lines, rows collected in
 // memory, and the worked example of a day with two calls.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "generator/day_listing.h"
-#include "generator/line_sink.h"
 #include "shared/text_file.h"
 
 namespace tsc::generator::test {
@@ -31,7 +31,8 @@ inline std::vector<std::string> rows_of_log(std::string_view log_bytes, std::str
                                             std::string_view local_mode = "OFF") {
   ByteReader bytes(log_bytes);
   CollectedLines rows;
-  list_day_rows(bytes, run_date, local_mode, rows);
+  CallOutputs outputs(rows, nullptr, local_mode, std::nullopt);
+  list_day({{&bytes, 1}}, run_date, {}, outputs);
   return rows.lines;
 }
 

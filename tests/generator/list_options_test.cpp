@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/run_date.h"
+#include "generator/program.h"
 #include "generator_test_support.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

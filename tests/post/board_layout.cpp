@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "generator/generator_test_support.h"
-#include "generator/run_date.h"
+#include "generator/program.h"
 #include "support/process.h"
 
 namespace tsc::post::test {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "generator/generator_test_support.h"
-#include "generator/run_date.h"
+#include "generator/program.h"
 #include "post/board_layout.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

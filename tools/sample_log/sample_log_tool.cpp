@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "generator/run_date.h"
+#include "generator/program.h"
 #include "sample_log/large_log.h"
 #include "sample_log/sample_template.h"
 

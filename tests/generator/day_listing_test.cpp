@@ -1,4 +1,4 @@
-#include "generator/kept_rows.h"
+#include "generator/day_listing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "generator/log_line_reader.h"
+#include "generator/log_line.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -88,6 +88,28 @@ TEST(LogLineReader, LinesReadTheSameAcrossTheBlocksOfAFile) {
       EXPECT_EQ(lines_of(from_file), lines_of(text)) << before << " before the edge";
     }
   }
+}
+
+std::string padded(std::string line) {
+  line.resize(kLineColumns, ' ');
+  return line;
+}
+
+TEST(LogColumns, ReadsTheTwoColumnNumbersOfATime) {
+  struct {
+    const char* columns;
+    float value;
+  } cases[] = {{"14", 14}, {"09", 9}, {"7:", 7},  {"  ", 0},    {" 5", 5},
+               {"5 ", 5},  {"ab", 0}, {"-3", -3}, {".5", 0.5f}, {"+2", 2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(two_column_value(padded(c.columns), 1), c.value) << c.columns;
+  }
+  EXPECT_EQ(minute_of_line(padded("23:59 x")), 23 * 60 + 59);
+  EXPECT_EQ(position_of("abcabc", "ca"), 3u);
+  EXPECT_EQ(position_of("a/b/c/b", "c/b"), 5u);  // found by its "/"
+  EXPECT_EQ(position_of("abc", "x"), 0u);
+  EXPECT_EQ(take_columns("abc", 3, 5), "c");
+  EXPECT_EQ(take_columns("abc", 4, 5), "");
 }
 
 }  // namespace

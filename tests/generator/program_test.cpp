@@ -1,6 +1,6 @@
 // The whole run in this process, in a scratch directory, with the console's
 // lines going to a file.
-#include "generator/generator_run.h"
+#include "generator/program.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -37,6 +37,13 @@ std::vector<std::string> dos_lines(const std::string& file) {
     from = end + 2;
   }
   return lines;
+}
+
+TEST(RunDate, MonthDayAndYearAsTwoDigitsEach) {
+  EXPECT_EQ(run_date_text({5, 3, 1996}), "03/05/96");
+  EXPECT_EQ(run_date_text({12, 11, 1995}), "11/12/95");
+  EXPECT_EQ(run_date_text({31, 12, 2000}), "12/31/00");
+  EXPECT_EQ(run_date_text({1, 1, 2025}), "01/01/25");
 }
 
 class GeneratorRun : public ::testing::Test {

@@ -1,0 +1,308 @@
+#include "generator/program.h"
+
+#include <charconv>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "generator/day_listing.h"
+#include "generator/display_frame.h"
+#include "shared/dos_file.h"
+#include "shared/file_descriptor.h"
+#include "shared/pc_colour.h"
+#include "shared/run_time_stop.h"
+#include "shared/text_file.h"
+
+namespace tsc::generator {
+namespace {
+
+constexpr ProgramHelp kHelp{
+    "bbstsc2",
+    "usage: bbstsc2 [--last N] [--hide NAME]... [--log FILE]... [--json FILE]\n"
+    "       bbstsc2 --help | --version\n"
+    "\n"
+    "Run in the program directory after every call, as POSTCALL.BAT does;\n"
+    "any other arguments are ignored. File names match whatever their case.\n"
+    "Without options the run is the board's own: every call of the day from\n"
+    "ACTIVITY.1, in the order of the log.\n"
+    "\n"
+    "  --last N     list only the last N calls of the day\n"
+    "  --hide NAME  leave out the calls of the caller NAME, whatever its case\n"
+    "               (repeatable; for the sysop's own test calls)\n"
+    "  --log FILE   read this node log instead of ACTIVITY.1 (repeatable: the\n"
+    "               calls of all logs merged by start time, equal times in the\n"
+    "               order the logs are given)\n"
+    "  --json FILE  also write the listed calls as JSON Lines, one object a\n"
+    "               call: time, user, place, speed, minutes, messages,\n"
+    "               downloads, new_user, comment, paged, end, node\n"
+    "\n"
+    "Reads   BBSTSC.CFG   local mode, reserved number and message line (tsc-cfg)\n"
+    "        ACTIVITY.1   the board's activity log, the calls of today's date\n"
+    "Writes  CALLERS.BBS  the framed list of today's callers, rebuilt from the\n"
+    "                     whole log on every run\n"
+    "\n"
+    "Exit status 0; 255 after a run-time stop, whose message names the failure;\n"
+    "2 for an option without a good value (before any file is touched).\n"};
+
+constexpr std::string_view kModule = "BBSTSC2";
+constexpr std::string_view kLogName = "ACTIVITY.1";
+constexpr std::string_view kCallersName = "CALLERS.BBS";
+constexpr std::string_view kConfigName = "BBSTSC.CFG";
+
+std::optional<std::size_t> count_of(std::string_view text) {
+  std::size_t value = 0;
+  const char* end = text.data() + text.size();
+  std::from_chars_result r = std::from_chars(text.data(), end, value);
+  if (text.empty() || r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  return value;
+}
+
+void append_two_digits(std::string& out, int value) {
+  value %= 100;
+  if (value < 0) value += 100;
+  out.push_back(static_cast<char>('0' + value / 10));
+  out.push_back(static_cast<char>('0' + value % 10));
+}
+
+// The generator's settings from BBSTSC.CFG, read item by item.
+struct GeneratorConfig {
+  std::string local_mode;    // SysOp Local Mode: exactly "ON" lists local logons as 14400 baud
+  double reserved = 0;       // written by the configuration program, used by nobody
+  std::string message_line;  // the sysop's line at the top of the display file
+};
+
+// Three reads: a text item, a number item, a text item. A file with fewer
+// items ends the run with "Input past end of file".
+GeneratorConfig read_config(ByteReader& file) {
+  GeneratorConfig config;
+  config.local_mode = read_text_item(file);
+  config.reserved = read_number_item(file);
+  config.message_line = read_text_item(file);
+  return config;
+}
+
+// The progress screen: a banner and what the run is doing, one console line
+// per row in a PC colour on black.
+struct ProgressRow {
+  int colour;  // PC foreground colour 0..15
+  std::string text;
+};
+
+std::string indented(std::size_t blanks, std::string_view text) {
+  return std::string(blanks, ' ') + std::string(text);
+}
+
+std::vector<ProgressRow> progress_rows() {
+  using namespace pc;
+  const std::string shade = banner_rule();
+  const std::string blank_row = banner_row("");
+  return {
+      {kLightMagenta, ""},
+      {kLightMagenta, shade},
+      {kYellow, ""},
+      {kYellow, banner_row(indented(20, "BBS TALLYSCROLL v2.0 for WILDCAT 4.x BBS"))},
+      {kYellow, ""},
+      {kMagenta, centred_banner_row(
+                     "Reads the board's activity log and lists today's callers, one row a call,")},
+      {kMagenta, blank_row},
+      {kLightCyan,
+       centred_banner_row("in a framed, coloured display screen for the callers who come next.")},
+      {kLightCyan, blank_row},
+      {kLightMagenta, shade},
+      {kLightMagenta, ""},
+      {kLightGreen, indented(29, "Reading Activity log.")},
+      {kLightGreen, ""},
+      {kWhite, indented(29, "MAKING DISPLAY SCREEN")},
+      {kWhite, ""},
+      {kWhite, indented(33, "PLEASE WAIT...")},
+      {kWhite, ""},
+      {kWhite, indented(35, "DONE!  :-)")},
+  };
+}
+
+// The rows of each stage of the run.
+constexpr int kBannerFirstRow = 1, kBannerLastRow = 13;
+constexpr int kMakingFirstRow = 14, kMakingLastRow = 16;
+constexpr int kDoneFirstRow = 17, kDoneLastRow = 18;
+
+// Writes rows first..last of the progress screen (counted from 1).
+void show_progress_rows(Console& console, int first, int last) {
+  static const std::vector<ProgressRow> rows = progress_rows();
+  for (int row = first; row <= last; ++row) {
+    const ProgressRow& r = rows[static_cast<std::size_t>(row - 1)];
+    console.set_colour(r.colour);
+    console.write_line(r.text);
+  }
+}
+
+// The display file's lines, each a print-line (the line, then CR LF).
+class DisplayLines final : public LineSink {
+ public:
+  explicit DisplayLines(OutputFile& file) : file_(file) {}
+  void write_line(std::string_view line) override { print_text_line(file_, line); }
+
+ private:
+  OutputFile& file_;
+};
+
+// The JSON Lines file: each line ends with LF alone, as JSON Lines do.
+class JsonLines final : public LineSink {
+ public:
+  explicit JsonLines(OutputFile& file) : file_(file) {}
+  void write_line(std::string_view line) override {
+    file_.write(line);
+    file_.write("\n");
+  }
+
+ private:
+  OutputFile& file_;
+};
+
+void write_lines(LineSink& out, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) out.write_line(line);
+}
+
+// The node logs of the run, open: ACTIVITY.1 unless others were named.
+std::vector<std::unique_ptr<InputFile>> open_logs(const GeneratorOptions& options) {
+  std::vector<std::unique_ptr<InputFile>> logs;
+  if (options.logs.empty()) logs.push_back(std::make_unique<InputFile>(kLogName));
+  for (const std::string& name : options.logs) logs.push_back(std::make_unique<InputFile>(name));
+  return logs;
+}
+
+// The listed calls of every log, read side by side.
+void list_logs(const std::vector<std::unique_ptr<InputFile>>& logs, const std::string& run_date,
+               const GeneratorOptions& options, CallOutputs& outputs) {
+  std::vector<std::unique_ptr<ByteReader>> readers;
+  std::vector<NodeLog> node_logs;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    readers.push_back(std::make_unique<ByteReader>(*logs[i]));
+    node_logs.push_back({readers.back().get(), node_number(logs[i]->name(), i + 1)});
+  }
+  list_day(node_logs, run_date, options.hidden, outputs);
+}
+
+// The run: its files opened in the board's order, the progress screen, the
+// header block, a row for every listed call, the footer block.
+int make_display_file(Console& console, const CalendarDate& today,
+                      const GeneratorOptions& options) {
+  // Entering the run's display clears it; clearing first would wipe the
+  // user's own screen, which is to come back as it was.
+  console.begin();
+  const std::string run_date = run_date_text(today);
+
+  const std::vector<std::unique_ptr<InputFile>> logs = open_logs(options);
+  OutputFile callers(kCallersName);
+  // Looked up in lower case, as the board's generator always has; a stop
+  // names it as the sysop knows it.
+  InputFile config_file("bbstsc.cfg", std::string(kConfigName));
+  ByteReader config_bytes(config_file);
+  const GeneratorConfig config = read_config(config_bytes);
+  // Created once the configuration has been read, so a run that cannot
+  // start leaves the old JSON file as it was.
+  std::optional<OutputFile> json;
+  if (!options.json_file.empty()) json.emplace(options.json_file);
+
+  show_progress_rows(console, kBannerFirstRow, kBannerLastRow);
+  const DisplayFrame frame = build_display_frame(config.message_line);
+  show_progress_rows(console, kMakingFirstRow, kMakingLastRow);
+
+  DisplayLines display(callers);
+  write_lines(display, frame.header_block);
+  std::optional<JsonLines> json_lines;
+  if (json) json_lines.emplace(*json);
+  CallOutputs outputs(display, json_lines ? &*json_lines : nullptr, config.local_mode,
+                      options.last);
+  list_logs(logs, run_date, options, outputs);
+
+  show_progress_rows(console, kDoneFirstRow, kDoneLastRow);
+  write_lines(display, frame.footer_block);
+  // Closed before the screen is cleared, so that a full disk is reported
+  // below the progress rows.
+  callers.close();
+  if (json) json->close();
+  console.clear();
+  console.end();
+  return 0;
+}
+
+GeneratorOutcome stopped(Console& console, const RunTimeStop& stop) {
+  console.end();
+  return {kStopExitCode, stop.text(), stop_message(stop, kModule), stop.file()};
+}
+
+}  // namespace
+
+std::string take_listing_option(GeneratorOptions& options, const GivenOption& given) {
+  if (given.name == "--last") {
+    options.last = count_of(given.value);
+    if (!options.last) return "--last needs a whole number of rows, not '" + given.value + "'";
+  } else if (given.name == "--hide") {
+    options.hidden.push_back(given.value);
+  } else if (given.name == "--log") {
+    options.logs.push_back(given.value);
+  } else if (given.name == "--json") {
+    options.json_file = given.value;
+  }
+  return {};
+}
+
+ReadOptions read_generator_options(const std::vector<std::string>& args) {
+  CommandLine line = read_command_line(args, kListingOptions);
+  ReadOptions read;
+  for (const GivenOption& given : line.given) {
+    read.error = take_listing_option(read.options, given);
+    if (!read.error.empty()) return read;
+  }
+  read.others = std::move(line.others);
+  read.error = std::move(line.error);
+  return read;
+}
+
+CalendarDate local_system_date() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+std::string run_date_text(const CalendarDate& date) {
+  std::string text;
+  append_two_digits(text, date.month);
+  text.push_back('/');
+  append_two_digits(text, date.day);
+  text.push_back('/');
+  append_two_digits(text, date.year);
+  return text;
+}
+
+int run_generator(Console& console, const CalendarDate& today, const GeneratorOptions& options) {
+  return run_with_stop(console, kModule,
+                       [&] { return make_display_file(console, today, options); });
+}
+
+GeneratorOutcome generate_quietly(const CalendarDate& today, const GeneratorOptions& options) {
+  // A console on no file: its lines go nowhere and it never takes the terminal.
+  Console silent(-1, false, false);
+  try {
+    make_display_file(silent, today, options);
+    return {};
+  } catch (const RunTimeStop& stop) {
+    return stopped(silent, stop);
+  } catch (const std::bad_alloc&) {
+    return stopped(silent, RunTimeStop(kOutOfMemory));
+  }
+}
+
+int run(int argc, char** argv) {
+  open_closed_standard_streams();
+  if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ReadOptions read = read_generator_options(args);
+  if (!read.error.empty()) return refuse_command_line(kHelp, read.error);
+  Console console = Console::for_standard_output();
+  return run_generator(console, local_system_date(), read.options);
+}
+
+}  // namespace tsc::generator

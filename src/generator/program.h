@@ -1,0 +1,86 @@
+#pragma once
+// bbstsc2, the callers display generator: one run in the current directory
+// reads BBSTSC.CFG and the whole of ACTIVITY.1 (or the node logs named),
+// writes CALLERS.BBS anew, and shows its progress on the console. The
+// options, the run and the run date, for the program and for tsc-post, which
+// runs the generator inside itself.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/command_line.h"
+#include "shared/console.h"
+
+namespace tsc::generator {
+
+// The options of a run: which node logs to read, which callers to leave out,
+// how many of the last calls to list, and a JSON Lines file beside the
+// display file. Arguments that are no option of the generator are passed
+// over, as the program has always passed over its arguments.
+struct GeneratorOptions {
+  std::vector<std::string> logs;    // node logs in the order given; none: ACTIVITY.1
+  std::optional<std::size_t> last;  // --last N
+  std::vector<std::string> hidden;  // --hide NAME, as given
+  std::string json_file;            // --json FILE; empty: none
+
+  // Whether any option was given; without one the run is the board's own.
+  bool any() const { return !logs.empty() || last || !hidden.empty() || !json_file.empty(); }
+};
+
+// --last N, --hide NAME, --log FILE and --json FILE; --hide and --log repeatable.
+inline constexpr OptionName kListingOptions[] = {{"--last"}, {"--hide"}, {"--log"}, {"--json"}};
+
+// Takes one of the listing options into `options`; the message for a wrong
+// command line when its value is no good, else empty. For a program that reads
+// the listing options among its own.
+std::string take_listing_option(GeneratorOptions& options, const GivenOption& given);
+
+struct ReadOptions {
+  GeneratorOptions options;
+  std::vector<std::string> others;  // the arguments that are no generator option, in order
+  std::string error;                // empty when the options are good
+};
+
+// Reads the listing options out of the arguments after the program name.
+ReadOptions read_generator_options(const std::vector<std::string>& args);
+
+// The run date: the day whose calls the display file lists, written the way
+// the board writes dates in its activity log (MM/DD/YY).
+struct CalendarDate {
+  int day = 1;
+  int month = 1;
+  int year = 1980;  // the full year, such as 1996
+};
+
+// The local system date at this moment.
+CalendarDate local_system_date();
+
+// Month, "/", day, "/", the last two digits of the year; each as two digits.
+std::string run_date_text(const CalendarDate& date);
+
+// The run for the calls of `today`, on `console`. A run-time stop is reported
+// there as the program reports it (with the key wait when someone sits at the
+// keyboard). Returns the exit status: 0, or 255 after a stop. Without options
+// the run is the board's own, byte for byte.
+int run_generator(Console& console, const CalendarDate& today,
+                  const GeneratorOptions& options = {});
+
+// What a run came to, for a program that runs the generator inside itself.
+struct GeneratorOutcome {
+  int exit_status = 0;       // 0 after a complete run, 255 after a run-time stop
+  std::string stop_text;     // the stop's failure text, such as "File not found"
+  std::string stop_message;  // the stop as the program shows it ("... in module BBSTSC2 at ...")
+  std::string file;          // the file the stop is about, as the run names it; empty for none
+};
+
+// The same run with nothing shown and no key waited for: the outcome carries
+// the stop instead.
+GeneratorOutcome generate_quietly(const CalendarDate& today, const GeneratorOptions& options = {});
+
+// The program: --help, --version and the listing options; every other
+// argument is passed over. Lists the calls of the local date.
+int run(int argc, char** argv);
+
+}  // namespace tsc::generator
