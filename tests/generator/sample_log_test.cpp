@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "generator_test_support.h"
-#include "sample_log/large_log.h"
-#include "sample_log/sample_template.h"
+#include "sample_log/activity_logs.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 

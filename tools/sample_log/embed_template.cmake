@@ -5,7 +5,7 @@ file(READ "${INPUT}" content HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${content}")
 file(WRITE "${OUTPUT}"
   "// Made from the sample log template by embed_template.cmake; do not edit.\n"
-  "#include \"sample_log/sample_template.h\"\n\n"
+  "#include \"sample_log/activity_logs.h\"\n\n"
   "namespace tsc::sample_log {\n\n"
   "std::string_view bundled_sample_template() {\n"
   "  static constexpr char kTemplate[] = \"${escaped}\";\n"

@@ -1,4 +1,4 @@
-#include "sample_log/sample_log_tool.h"
+#include "sample_log/program.h"
 
 int main(int argc, char** argv) {
   return tsc::sample_log::run(argc, argv);

@@ -1,4 +1,4 @@
-#include "sample_log/sample_log_tool.h"
+#include "sample_log/program.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +7,7 @@
 #include <string_view>
 
 #include "generator/program.h"
-#include "sample_log/large_log.h"
-#include "sample_log/sample_template.h"
+#include "sample_log/activity_logs.h"
 
 namespace tsc::sample_log {
 namespace {

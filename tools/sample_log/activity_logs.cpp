@@ -1,11 +1,13 @@
-#include "sample_log/large_log.h"
+#include "sample_log/activity_logs.h"
 
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 namespace tsc::sample_log {
 namespace {
+
+constexpr std::string_view kDate = "{DATE}";
+constexpr std::string_view kYesterday = "{YESTERDAY}";
 
 constexpr std::size_t kChunk = 1 << 20;
 
@@ -166,6 +168,28 @@ void write_call(LogWriter& log, Random& random, std::string_view date) {
 }
 
 }  // namespace
+
+std::string fill_sample_template(std::string_view tmpl, std::string_view date,
+                                 std::string_view yesterday) {
+  std::string log;
+  for (std::size_t i = 0; i < tmpl.size();) {
+    if (tmpl.substr(i, kDate.size()) == kDate) {
+      log += date;
+      i += kDate.size();
+    } else if (tmpl.substr(i, kYesterday.size()) == kYesterday) {
+      log += yesterday;
+      i += kYesterday.size();
+    } else if (tmpl[i] == '\n') {
+      log += "\r\n";
+      ++i;
+    } else if (tmpl[i] == '\r') {
+      ++i;  // a template saved with CR LF still gives one line end
+    } else {
+      log += tmpl[i++];
+    }
+  }
+  return log;
+}
 
 bool write_large_log(std::FILE* out, const LargeLogRequest& request, LargeLogSummary* summary) {
   LogWriter log(out);
