@@ -1,47 +1,78 @@
 #!/usr/bin/env bash
-# make bench: the callers display generator on a large made-up activity log
-# (years of calls, most of them of other days), against grep -c -F looking
-# for the same texts in the same file. Prints both times, their ratio and
-# the generator's peak resident memory; fails when the generator is slower
-# than grep or needs 4 MiB or more. Then three node logs merged with --log,
-# streaming (fails at 4 MiB or more) and keeping every row of the day (--last
-# above the day's rows, without and with --json: fails at 4 MiB plus the rows
-# and JSON lines kept, or more).
+# make bench: the callers display generator on large made-up activity logs.
 #
-#   bench/run.sh <build-dir>          TSC_BENCH_MB sets the log's size (default 400),
-#                                     TSC_BENCH_NODE_MB each node log's (default 100)
+# First the ratios, each in pairs of runs taken back to back with the order
+# turned round from pair to pair, on a warm page cache (min, median and max
+# over the pairs), beside the target each is held to:
+#   - bbstsc2 on a log of mostly other days' calls, against the floor (a
+#     program that only reads the log and finds its line ends) and against
+#     grep -c -F bps;
+#   - bbstsc2 on a log of mostly today's calls, against the floor that also
+#     writes as many bytes as bbstsc2 writes;
+#   - --json, and --last 20 --json, against plain bbstsc2 on that log;
+#   - tsc-post on a board with a smaller log, against bbstsc2 alone there;
+#   - bbstsc2 on an empty log, against /bin/true.
+# Then the checks that fail the bench: bbstsc2 no slower than grep -c -F
+# looking for every text it looks for, and its peak resident memory under
+# 4 MiB on both logs; three node logs merged with --log, streaming (under
+# 4 MiB) and keeping every row of the day (--last above the day's rows,
+# without and with --json: under 4 MiB plus the rows and JSON lines kept).
+# Last, tsc-show on many screens (figures only).
+#
+#   bench/run.sh <build-dir>   TSC_BENCH_MB sets the large logs' size (default 400),
+#                              TSC_BENCH_BOARD_MB the board's log for tsc-post (default 50),
+#                              TSC_BENCH_NODE_MB each node log's (default 100),
+#                              TSC_BENCH_PAIRS the pairs per ratio (default 7)
 set -euo pipefail
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 build=$(cd "${1:?usage: bench/run.sh <build-dir>}" && pwd)
 bin="$build/bin"
 size_mb=${TSC_BENCH_MB:-400}
+board_mb=${TSC_BENCH_BOARD_MB:-50}
 node_mb=${TSC_BENCH_NODE_MB:-100}
-runs=3
+pairs=${TSC_BENCH_PAIRS:-7}
+
+# Whether a ratio that misses its target fails the bench. Not yet: today's
+# generator reads every line in full and builds every row and JSON line, and
+# meets none of these targets until its fast pass lands. Set to 1 then.
+ratios_must_hold=0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+config=$'OFF\r\n 0 \r\nBenchmark board\r\n'
+failed=0
+missed=()
 
-echo "== Writing a ${size_mb} MiB activity log"
-"$bin/tsc-sample-log" large ACTIVITY.1 "$size_mb"
-printf 'OFF\r\n 0 \r\nBenchmark board\r\n' >BBSTSC.CFG
-run_date=$(date +%m/%d/%y)
-cat ACTIVITY.1 >/dev/null # both read it from the page cache
+# One ratio: command A against command B (each after its "--"), each side of a
+# pair `repeat` runs; a row of the table, its target and whether it is met.
+ratio() {
+  local figure=$1 target=$2 repeat=$3 result a_s b_s lo mid hi met=- shown=-
+  shift 3
+  result=$("$bin/tsc-bench-paired" "$pairs" "$repeat" "$work/paired.out" "$@")
+  read -r a_s b_s lo mid hi <<<"$result"
+  if [ "$target" != - ]; then
+    shown="<= $target"
+    met=$(awk -v r="$mid" -v t="$target" 'BEGIN { print (r <= t) ? "yes" : "NO" }')
+    [ "$met" = yes ] || missed+=("$figure")
+  fi
+  printf '%-40s %8.4f %8.4f %6.2f %6.2f %6.2f %7s %4s\n' "$figure" "$a_s" "$b_s" "$lo" "$mid" "$hi" \
+    "$shown" "$met"
+}
 
-# Every text the generator looks for.
-patterns=(-e "$run_date" -e "----------------------------------------------------"
-  -e "message left" -e "File" -e "downloaded" -e "DROPPING CARRIER" -e "EXCEEDED"
-  -e "Paged sysop" -e "Comment to sysop" -e "New user added"
-  -e " 1200 bps" -e " 2400 bps" -e " 4800 bps" -e " 9600 bps" -e "14400 bps" -e "28800 bps"
-  -e "on locally" -e " on locally" -e "[" -e "] -" -e " at ")
+ratios_header() {
+  printf '%-40s %8s %8s %6s %6s %6s %7s %4s\n' "A / B ($pairs pairs, medians in seconds)" A B \
+    min median max target met
+}
 
-# The best of a few runs: seconds and peak KiB.
+# The best of three runs of the command, which must exit 0: seconds and peak KiB.
 best_of() {
-  local best_s="" best_kb=0 s kb code
-  for _ in $(seq "$runs"); do
-    read -r s kb code < <("$bin/tsc-bench-measure" "$work/measured.out" "$@")
-    if [ "$code" -ne 0 ] && [ "$1" != grep ]; then
+  local best_s="" best_kb=0 result s kb code
+  for _ in 1 2 3; do
+    result=$("$bin/tsc-bench-measure" "$work/measured.out" "$@")
+    read -r s kb code <<<"$result"
+    if [ "$code" -ne 0 ]; then
       echo "$* ended with exit status $code" >&2
       exit 1
     fi
@@ -51,36 +82,90 @@ best_of() {
   echo "$best_s $best_kb"
 }
 
-read -r gen_s gen_kb < <(best_of "$bin/bbstsc2")
-read -r grep_s _ < <(LC_ALL=C best_of grep -c -F "${patterns[@]}" ACTIVITY.1)
-lines=$(cat "$work/measured.out")
-rows=$(($(grep -c $'\r$' CALLERS.BBS) - 13))
+rows_of() { echo $(($(grep -c $'\r$' "$1") - 13)); }
 
-echo "== Results (best of $runs runs)"
-echo "log:                 $(wc -c <ACTIVITY.1) bytes, $(grep -c -- '^-\{52\}' ACTIVITY.1) calls"
-echo "bbstsc2:             ${gen_s} s, peak resident ${gen_kb} KiB, ${rows} caller rows"
-echo "grep -c -F:          ${grep_s} s (${lines} matching lines)"
-ratio=$(awk -v a="$gen_s" -v b="$grep_s" 'BEGIN { printf "%.2f", a / b }')
-echo "ratio bbstsc2/grep:  ${ratio} (target at most 1.0)"
-echo "peak memory target:  under 4096 KiB"
+echo "== Writing two ${size_mb} MiB activity logs (5% and 95% of the calls today) and a ${board_mb} MiB board"
+mkdir other today board board/TSC board/DISP empty
+"$bin/tsc-sample-log" --percent 5 large other/ACTIVITY.1 "$size_mb"
+"$bin/tsc-sample-log" --percent 95 large today/ACTIVITY.1 "$size_mb"
+"$bin/tsc-sample-log" --percent 5 large board/ACTIVITY.1 "$board_mb"
+printf '%s' "$config" >other/BBSTSC.CFG
+printf '%s' "$config" >today/BBSTSC.CFG
+printf '%s' "$config" >empty/BBSTSC.CFG
+: >empty/ACTIVITY.1
+# The board as one that runs on Linux: tsc-cfg's answers are Linux paths.
+(cd board/TSC && printf '2\nBenchmark board\n%s\n%s\n%s\n' "$work/board" "$work/board/TSC" \
+  "$work/board/DISP/HELLO9.BBS" | "$bin/tsc-cfg" >/dev/null)
+printf '@CLS@An old list\r\n' >board/DISP/HELLO9.BBS
+cp board/ACTIVITY.1 board/TSC/ACTIVITY.1
+# Written out now, so that no flush of the new logs runs under the timings.
+sync
 
-failed=0
-awk -v r="$ratio" 'BEGIN { exit !(r > 1.0) }' && { echo "slower than grep" >&2; failed=1; }
-[ "$gen_kb" -ge 4096 ] && { echo "peak memory 4 MiB or more" >&2; failed=1; }
+echo "== Ratios"
+ratios_header
+cd "$work/other"
+ratio "bbstsc2, mostly other days / floor" 1.5 1 -- "$bin/bbstsc2" -- "$bin/tsc-bench-floor" ACTIVITY.1
+ratio "bbstsc2, mostly other days / grep bps" - 1 -- "$bin/bbstsc2" -- env LC_ALL=C grep -c -F bps ACTIVITY.1
+# The floor is only a yardstick when it does what it stands for.
+[ "$("$bin/tsc-bench-floor" ACTIVITY.1)" -eq "$(wc -l <ACTIVITY.1)" ] ||
+  { echo "the floor miscounts the log's lines" >&2; failed=1; }
+cd "$work/today"
+"$bin/bbstsc2" </dev/null >/dev/null
+written=$(wc -c <CALLERS.BBS)
+today_rows=$(rows_of CALLERS.BBS)
+ratio "bbstsc2, mostly today / read+write floor" 3.5 1 -- "$bin/bbstsc2" \
+  -- "$bin/tsc-bench-floor" ACTIVITY.1 "$written" floor.out
+[ "$(wc -c <floor.out)" -eq "$written" ] || { echo "the floor wrote another count of bytes" >&2; failed=1; }
+ratio "--json, mostly today / plain" 1.25 1 -- "$bin/bbstsc2" --json calls.jsonl -- "$bin/bbstsc2"
+ratio "--last 20 --json, mostly today / plain" - 1 -- "$bin/bbstsc2" --last 20 --json calls.jsonl \
+  -- "$bin/bbstsc2"
+rm -f floor.out calls.jsonl
+cd "$work/board/TSC"
+ratio "tsc-post, ${board_mb} MiB board / bbstsc2" 1.2 3 -- "$bin/tsc-post" --program-dir . -- "$bin/bbstsc2"
+cmp -s CALLERS.BBS ../DISP/HELLO9.BBS || { echo "tsc-post left another screen than bbstsc2 writes" >&2; failed=1; }
+cd "$work/empty"
+ratio "bbstsc2, empty log / /bin/true" 1.5 200 -- "$bin/bbstsc2" -- /bin/true
+echo "logs: $(wc -c <"$work/other/ACTIVITY.1") and $(wc -c <"$work/today/ACTIVITY.1") bytes;" \
+  "mostly today: ${today_rows} rows, ${written} bytes written"
+if [ "${#missed[@]}" -gt 0 ]; then
+  echo "targets missed: ${#missed[@]} (failing the bench: $([ "$ratios_must_hold" = 1 ] && echo yes || echo not yet))"
+  [ "$ratios_must_hold" = 1 ] && failed=1
+fi
+
+echo "== bbstsc2 against grep -c -F for every text it looks for ($pairs pairs), and its peak memory (best of 3)"
+cd "$work/other"
+run_date=$(date +%m/%d/%y)
+patterns=(-e "$run_date" -e "----------------------------------------------------"
+  -e "message left" -e "File" -e "downloaded" -e "DROPPING CARRIER" -e "EXCEEDED"
+  -e "Paged sysop" -e "Comment to sysop" -e "New user added"
+  -e " 1200 bps" -e " 2400 bps" -e " 4800 bps" -e " 9600 bps" -e "14400 bps" -e "28800 bps"
+  -e "on locally" -e " on locally" -e "[" -e "] -" -e " at ")
+result=$("$bin/tsc-bench-paired" "$pairs" 1 "$work/paired.out" \
+  -- "$bin/bbstsc2" -- env LC_ALL=C grep -c -F "${patterns[@]}" ACTIVITY.1)
+read -r gen_s grep_s _ grep_mid _ <<<"$result"
+read -r _ other_kb < <(best_of "$bin/bbstsc2")
+read -r _ today_kb < <(cd "$work/today" && best_of "$bin/bbstsc2")
+echo "bbstsc2:             ${gen_s} s, grep -c -F ${grep_s} s (medians): ratio ${grep_mid} (target at most 1.0)"
+echo "peak resident:       ${other_kb} KiB mostly other days, ${today_kb} KiB mostly today (target under 4096)"
+awk -v r="$grep_mid" 'BEGIN { exit !(r > 1.0) }' && { echo "slower than grep" >&2; failed=1; }
+[ "$other_kb" -ge 4096 ] && { echo "peak memory 4 MiB or more" >&2; failed=1; }
+[ "$today_kb" -ge 4096 ] && { echo "peak memory 4 MiB or more on the log of today" >&2; failed=1; }
+rm -rf "$work/other" "$work/today" "$work/board"
 
 echo "== Three ${node_mb} MiB node logs, merged with --log"
-rm -f ACTIVITY.1
+mkdir "$work/nodes" && cd "$work/nodes"
+printf '%s' "$config" >BBSTSC.CFG
 for node in 1 2 3; do
   "$bin/tsc-sample-log" --percent $((node * 10)) large "ACTIVITY.$node" "$node_mb"
 done
 cat ACTIVITY.1 ACTIVITY.2 ACTIVITY.3 >/dev/null
 logs=(--log ACTIVITY.1 --log ACTIVITY.2 --log ACTIVITY.3)
 read -r merged_s merged_kb < <(best_of "$bin/bbstsc2" "${logs[@]}")
-merged_rows=$(($(grep -c $'\r$' CALLERS.BBS) - 13))
+merged_rows=$(rows_of CALLERS.BBS)
 # The day's rows: the display file's rows (the file less its 932 bytes of frame).
 rows_kib=$((($(wc -c <CALLERS.BBS) - 932 + 1023) / 1024))
 read -r last_s last_kb < <(best_of "$bin/bbstsc2" "${logs[@]}" --last 100000000)
-last_rows=$(($(grep -c $'\r$' CALLERS.BBS) - 13))
+last_rows=$(rows_of CALLERS.BBS)
 read -r json_s json_kb < <(best_of "$bin/bbstsc2" "${logs[@]}" --last 100000000 --json calls.jsonl)
 json_kib=$((($(wc -c <calls.jsonl) + 1023) / 1024))
 echo "logs:                $(cat ACTIVITY.1 ACTIVITY.2 ACTIVITY.3 | wc -c) bytes, ${merged_rows} caller rows of the day (${rows_kib} KiB)"
