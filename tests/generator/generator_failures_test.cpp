@@ -1,11 +1,10 @@
-// The run-time stops of the real program, each in a scratch directory.
+// The run-time stops of the real program, each in a scratch directory laid
+// out as a board's program directory.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <regex>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "generator/program.h"
 #include "generator_test_support.h"
@@ -15,93 +14,101 @@
 namespace tsc::generator {
 namespace {
 
-using tsc::test::bin_path;
-using tsc::test::run_program;
+using test::BoardFiles;
+using test::kConfig;
 using tsc::test::RunResult;
 using tsc::test::TempDir;
 
-const std::string kConfig = "OFF\r\n 0 \r\nWelcome\r\n";
+const std::string kOldScreen = "yesterday's screen";
 
-RunResult run_in(const TempDir& dir) {
-  tsc::test::RunOptions options;
-  options.cwd = dir.path();
-  return run_program(bin_path("bbstsc2"), {}, options);
+struct StopCase {
+  const char* what;
+  BoardFiles files;
+  const char* stop_text;
+  // The console line just before the stop message; empty: the message is all
+  // the program showed, the stop coming before the progress rows.
+  std::string shown_before;
+  // A file and what it holds after the stop; none when empty.
+  std::string kept_file;
+  std::string kept_content;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.what;
 }
 
-// The last line of what the program showed is the stop message.
-void expect_stop(const RunResult& result, const std::string& text) {
-  EXPECT_EQ(result.exit_code, 255);
-  ASSERT_FALSE(result.out.empty());
-  ASSERT_EQ(result.out.back(), '\n');
-  std::string out = result.out.substr(0, result.out.size() - 1);
-  std::string last = out.substr(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
-  EXPECT_TRUE(std::regex_match(
-      last, std::regex(text + " in module BBSTSC2  at address [0-9A-F]{4}:[0-9A-F]{4}")))
-      << last;
-}
+class GeneratorStops : public ::testing::TestWithParam<StopCase> {};
 
-TEST(GeneratorStops, WithoutTheLogTheOldDisplayFileStaysAsItWas) {
+TEST_P(GeneratorStops, ShowTheStopAndLeaveTheFilesAsTheRunHadThem) {
+  const StopCase& c = GetParam();
   TempDir dir;
-  dir.write("BBSTSC.CFG", kConfig);
-  dir.write("CALLERS.BBS", "yesterday's screen");
-  RunResult result = run_in(dir);
-  expect_stop(result, "File not found");
-  // Nothing but the message: the stop comes before the progress rows.
-  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
-  EXPECT_EQ(dir.read("CALLERS.BBS"), "yesterday's screen");
+  test::lay_out(dir, c.files);
+  RunResult result = test::run_bbstsc2(dir);
+  test::expect_stop(result, c.stop_text);
+  const std::size_t at = result.out.rfind(std::string(c.stop_text) + " in module BBSTSC2");
+  ASSERT_NE(at, std::string::npos) << result.out;
+  const std::string before = result.out.substr(0, at);
+  if (c.shown_before.empty()) {
+    EXPECT_EQ(before, "");
+  } else {
+    const std::string line = c.shown_before + "\n";
+    EXPECT_TRUE(before.size() >= line.size() && before.ends_with(line)) << result.out;
+  }
+  if (!c.kept_file.empty()) {
+    EXPECT_EQ(dir.read(c.kept_file), c.kept_content);
+  }
 }
 
-TEST(GeneratorStops, ALogThatIsADirectoryIsRefusedBeforeTheDisplayFileIsTouched) {
-  TempDir dir;
-  ASSERT_EQ(mkdir(dir.file("ACTIVITY.1").c_str(), 0755), 0);
-  dir.write("BBSTSC.CFG", kConfig);
-  dir.write("CALLERS.BBS", "yesterday's screen");
-  expect_stop(run_in(dir), "Path/File access error");
-  EXPECT_EQ(dir.read("CALLERS.BBS"), "yesterday's screen");
-}
-
-TEST(GeneratorStops, ADisplayFileThatCannotBeCreatedIsLeftAsItWas) {
-  TempDir dir;
-  dir.write("ACTIVITY.1", "");
-  dir.write("BBSTSC.CFG", kConfig);
-  ASSERT_EQ(mkdir(dir.file("CALLERS.BBS").c_str(), 0755), 0);
-  dir.write("CALLERS.BBS/inside", "kept");
-  expect_stop(run_in(dir), "Path/File access error");
-  struct stat st;
-  ASSERT_EQ(stat(dir.file("CALLERS.BBS").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(dir.read("CALLERS.BBS/inside"), "kept");
-}
-
-TEST(GeneratorStops, WithoutTheConfigurationTheDisplayFileIsCreatedEmpty) {
-  TempDir dir;
-  dir.write("ACTIVITY.1", "");
-  dir.write("CALLERS.BBS", "yesterday's screen");
-  expect_stop(run_in(dir), "File not found");
-  EXPECT_EQ(dir.read("CALLERS.BBS"), "");
-}
-
-TEST(GeneratorStops, AConfigurationOfTwoItemsEndsTheRunWithTheDisplayFileEmpty) {
-  TempDir dir;
-  dir.write("ACTIVITY.1", "");
-  dir.write("BBSTSC.CFG", "OFF\r\n 0 \r\n");
-  expect_stop(run_in(dir), "Input past end of file");
-  EXPECT_EQ(dir.read("CALLERS.BBS"), "");
-}
-
-TEST(GeneratorStops, AFullDiskIsReportedBelowTheProgressRows) {
-  TempDir dir;
-  dir.write("ACTIVITY.1", test::dos_text(test::example_log_lines()));
-  dir.write("BBSTSC.CFG", kConfig);
-  ASSERT_EQ(symlink("/dev/full", dir.file("CALLERS.BBS").c_str()), 0);
-  RunResult result = run_in(dir);
-  expect_stop(result, "Disk full");
-  EXPECT_NE(result.out.find("DONE!  :-)\nDisk full in module"), std::string::npos) << result.out;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GeneratorStops,
+    ::testing::Values(
+        StopCase{"no_log_and_the_old_display_file_stays",
+                 {{"BBSTSC.CFG", kConfig}, {"CALLERS.BBS", kOldScreen}},
+                 "File not found",
+                 "",
+                 "CALLERS.BBS",
+                 kOldScreen},
+        StopCase{"a_log_that_is_a_directory_is_refused_before_the_display_file_is_touched",
+                 {{"ACTIVITY.1", "/"}, {"BBSTSC.CFG", kConfig}, {"CALLERS.BBS", kOldScreen}},
+                 "Path/File access error",
+                 "",
+                 "CALLERS.BBS",
+                 kOldScreen},
+        // The file inside can only be read while CALLERS.BBS is still its directory.
+        StopCase{"a_display_file_that_cannot_be_created_is_left_as_it_was",
+                 {{"ACTIVITY.1", ""},
+                  {"BBSTSC.CFG", kConfig},
+                  {"CALLERS.BBS", "/"},
+                  {"CALLERS.BBS/inside", "kept"}},
+                 "Path/File access error",
+                 "",
+                 "CALLERS.BBS/inside",
+                 "kept"},
+        StopCase{"no_configuration_and_the_display_file_is_created_empty",
+                 {{"ACTIVITY.1", ""}, {"CALLERS.BBS", kOldScreen}},
+                 "File not found",
+                 "",
+                 "CALLERS.BBS",
+                 ""},
+        StopCase{"a_configuration_of_two_items_leaves_the_display_file_empty",
+                 {{"ACTIVITY.1", ""}, {"BBSTSC.CFG", "OFF\r\n 0 \r\n"}},
+                 "Input past end of file",
+                 "",
+                 "CALLERS.BBS",
+                 ""},
+        StopCase{"a_full_disk_is_reported_below_the_progress_rows",
+                 {{"ACTIVITY.1", test::dos_text(test::example_log_lines())},
+                  {"BBSTSC.CFG", kConfig},
+                  {"CALLERS.BBS", "->/dev/full"}},
+                 "Disk full",
+                 "                                   DONE!  :-)",
+                 "",
+                 ""}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.what); });
 
 // A log long enough that the display file is written out in several pieces,
 // and a limit on the file size standing for the disk that fills up.
-TEST(GeneratorStops, WhatWasWrittenBeforeTheDiskFilledUpStays) {
+TEST(GeneratorStop, WhatWasWrittenBeforeTheDiskFilledUpStays) {
   const CalendarDate today = local_system_date();
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) {
@@ -112,20 +119,19 @@ TEST(GeneratorStops, WhatWasWrittenBeforeTheDiskFilledUpStays) {
   const std::string log = test::dos_text(lines);
 
   TempDir whole;
-  whole.write("BBSTSC.CFG", kConfig);
-  whole.write("ACTIVITY.1", log);
-  ASSERT_EQ(run_in(whole).exit_code, 0);
+  test::lay_out(whole, {{"BBSTSC.CFG", kConfig}, {"ACTIVITY.1", log}});
+  ASSERT_EQ(test::run_bbstsc2(whole).exit_code, 0);
   const std::string complete = whole.read("CALLERS.BBS");
 
   TempDir full;
-  full.write("BBSTSC.CFG", kConfig);
-  full.write("ACTIVITY.1", log);
+  test::lay_out(full, {{"BBSTSC.CFG", kConfig}, {"ACTIVITY.1", log}});
   tsc::test::RunOptions options;
   options.cwd = full.path();
-  RunResult result = run_program(
-      "/bin/sh", {"-c", "ulimit -f 200; trap '' XFSZ; exec " + bin_path("bbstsc2")}, options);
+  RunResult result = tsc::test::run_program(
+      "/bin/sh", {"-c", "ulimit -f 200; trap '' XFSZ; exec " + tsc::test::bin_path("bbstsc2")},
+      options);
   if (local_system_date().day != today.day) GTEST_SKIP() << "the day changed during the test";
-  expect_stop(result, "Disk full");
+  test::expect_stop(result, "Disk full");
   const std::string kept = full.read("CALLERS.BBS");
   EXPECT_GT(kept.size(), 64u * 1024);
   EXPECT_LT(kept.size(), complete.size());

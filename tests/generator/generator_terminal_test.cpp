@@ -15,11 +15,11 @@
 namespace tsc::generator {
 namespace {
 
+using test::kConfig;
 using tsc::test::Screen;
 using tsc::test::TempDir;
 using tsc::test::TmuxSession;
 
-const std::string kConfig = "OFF\r\n 0 \r\nWelcome\r\n";
 const std::vector<std::string> kUtf8 = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
 
 // The program as the board's batch file starts it, then its exit status.

@@ -1,14 +1,23 @@
 #pragma once
 // Helpers for the generator's tests: logs written as lines, rows collected in
-// memory, and the worked example of a day with two calls.
+// memory, the worked example of a day with two calls, and a board's program
+// directory laid out for the real program.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "generator/day_listing.h"
 #include "shared/text_file.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace tsc::generator::test {
 
@@ -66,6 +75,47 @@ inline std::vector<std::string> rows_of_display_file(std::string_view file) {
 }
 
 inline const std::string kSeparator(52, '-');
+
+// BBSTSC.CFG as the configuration program writes it: local mode off, a message line.
+inline const std::string kConfig = "OFF\r\n 0 \r\nWelcome\r\n";
+
+// Files of a board's program directory, each name with its content: "/" makes
+// a directory, "->PATH" a link to PATH.
+using BoardFiles = std::vector<std::pair<std::string, std::string>>;
+
+inline void lay_out(const tsc::test::TempDir& dir, const BoardFiles& files) {
+  for (const auto& [name, content] : files) {
+    if (content == "/") {
+      ASSERT_EQ(mkdir(dir.file(name).c_str(), 0755), 0) << name;
+    } else if (content.rfind("->", 0) == 0) {
+      ASSERT_EQ(symlink(content.substr(2).c_str(), dir.file(name).c_str()), 0) << name;
+    } else {
+      dir.write(name, content);
+    }
+  }
+}
+
+// The real program in `dir`, as the board's batch file starts it.
+inline tsc::test::RunResult run_bbstsc2(const tsc::test::TempDir& dir,
+                                        const std::vector<std::string>& args = {}) {
+  tsc::test::RunOptions options;
+  options.cwd = dir.path();
+  return tsc::test::run_program(tsc::test::bin_path("bbstsc2"), args, options);
+}
+
+// The run ended with the stop `text`, whose message is the last line the
+// program showed.
+inline void expect_stop(const tsc::test::RunResult& result, const std::string& text) {
+  EXPECT_EQ(result.exit_code, 255);
+  ASSERT_FALSE(result.out.empty());
+  ASSERT_EQ(result.out.back(), '\n');
+  const std::string out = result.out.substr(0, result.out.size() - 1);
+  const std::string last =
+      out.substr(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
+  EXPECT_TRUE(std::regex_match(
+      last, std::regex(text + " in module BBSTSC2  at address [0-9A-F]{4}:[0-9A-F]{4}")))
+      << last;
+}
 
 // A day of two calls; the run date is 03/05/96.
 inline std::vector<std::string> example_log_lines(std::string_view date = "03/05/96") {

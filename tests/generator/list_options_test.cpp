@@ -16,12 +16,11 @@
 namespace tsc::generator {
 namespace {
 
+using test::kConfig;
 using tsc::test::bin_path;
 using tsc::test::run_program;
 using tsc::test::RunResult;
 using tsc::test::TempDir;
-
-const std::string kConfig = "OFF\r\n 0 \r\nWelcome\r\n";
 
 std::string today() {
   return run_date_text(local_system_date());
@@ -46,12 +45,6 @@ std::string day_log() {
                  call_at("11:00", "BOB RAY"), call_at("12:00", "CY YOUNG")});
 }
 
-RunResult run_in(const TempDir& dir, const std::vector<std::string>& args) {
-  tsc::test::RunOptions options;
-  options.cwd = dir.path();
-  return run_program(bin_path("bbstsc2"), args, options);
-}
-
 std::vector<std::string> listed_names(const TempDir& dir) {
   return test::names_in(test::rows_of_display_file(dir.read("CALLERS.BBS")));
 }
@@ -72,7 +65,7 @@ TEST_P(ListOptions, ListThoseCallsOfTheDay) {
   TempDir dir;
   dir.write("BBSTSC.CFG", kConfig);
   dir.write("ACTIVITY.1", day_log());
-  RunResult result = run_in(dir, c.args);
+  RunResult result = test::run_bbstsc2(dir, c.args);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(listed_names(dir), c.names);
 }
@@ -104,11 +97,11 @@ TEST(ListOptionsFiles, WithoutOptionsAndWithTheDefaultLogTheDisplayFileIsTheSame
   TempDir dir;
   dir.write("BBSTSC.CFG", kConfig);
   dir.write("ACTIVITY.1", day_log() + test::dos_text(test::example_log_lines(today())));
-  ASSERT_EQ(run_in(dir, {}).exit_code, 0);
+  ASSERT_EQ(test::run_bbstsc2(dir, {}).exit_code, 0);
   const std::string board_own = dir.read("CALLERS.BBS");
-  ASSERT_EQ(run_in(dir, {"--log", "activity.1"}).exit_code, 0);
+  ASSERT_EQ(test::run_bbstsc2(dir, {"--log", "activity.1"}).exit_code, 0);
   EXPECT_EQ(dir.read("CALLERS.BBS"), board_own);
-  ASSERT_EQ(run_in(dir, {"--last", "99"}).exit_code, 0);
+  ASSERT_EQ(test::run_bbstsc2(dir, {"--last", "99"}).exit_code, 0);
   EXPECT_EQ(dir.read("CALLERS.BBS"), board_own);
 }
 
@@ -119,16 +112,16 @@ TEST(ListOptionsFiles, NodeLogsMergeByStartTimeAndEqualTimesKeepTheOrderGiven) {
                                   call_at("11:00", "ONE C")}));
   dir.write("ACTIVITY.2", log_of({call_at("08:00", "TWO A"), call_at("10:30", "TWO B"),
                                   call_at("12:00", "TWO C")}));
-  ASSERT_EQ(run_in(dir, {"--log", "ACTIVITY.1", "--log", "ACTIVITY.2"}).exit_code, 0);
+  ASSERT_EQ(test::run_bbstsc2(dir, {"--log", "ACTIVITY.1", "--log", "ACTIVITY.2"}).exit_code, 0);
   EXPECT_EQ(listed_names(dir),
             (std::vector<std::string>{"TWO A", "ONE A", "ONE B", "TWO B", "ONE C", "TWO C"}));
-  ASSERT_EQ(run_in(dir, {"--log", "ACTIVITY.2", "--log", "ACTIVITY.1"}).exit_code, 0);
+  ASSERT_EQ(test::run_bbstsc2(dir, {"--log", "ACTIVITY.2", "--log", "ACTIVITY.1"}).exit_code, 0);
   EXPECT_EQ(listed_names(dir),
             (std::vector<std::string>{"TWO A", "ONE A", "TWO B", "ONE B", "ONE C", "TWO C"}));
-  ASSERT_EQ(
-      run_in(dir, {"--log", "ACTIVITY.1", "--log", "ACTIVITY.2", "--last", "3", "--hide", "two c"})
-          .exit_code,
-      0);
+  ASSERT_EQ(test::run_bbstsc2(dir, {"--log", "ACTIVITY.1", "--log", "ACTIVITY.2", "--last", "3",
+                                    "--hide", "two c"})
+                .exit_code,
+            0);
   EXPECT_EQ(listed_names(dir), (std::vector<std::string>{"ONE B", "TWO B", "ONE C"}));
 }
 
@@ -137,7 +130,7 @@ TEST(ListOptionsFiles, AMissingNodeLogStopsBeforeTheDisplayFileIsTouched) {
   dir.write("BBSTSC.CFG", kConfig);
   dir.write("ACTIVITY.1", day_log());
   dir.write("CALLERS.BBS", "yesterday's screen");
-  RunResult result = run_in(dir, {"--log", "ACTIVITY.1", "--log", "ACTIVITY.2"});
+  RunResult result = test::run_bbstsc2(dir, {"--log", "ACTIVITY.1", "--log", "ACTIVITY.2"});
   EXPECT_EQ(result.exit_code, 255);
   EXPECT_NE(result.out.find("File not found in module BBSTSC2"), std::string::npos) << result.out;
   EXPECT_EQ(dir.read("CALLERS.BBS"), "yesterday's screen");
@@ -160,7 +153,7 @@ TEST_P(BadOptions, AreRefusedBeforeAnyFileIsTouched) {
   dir.write("BBSTSC.CFG", kConfig);
   dir.write("ACTIVITY.1", day_log());
   dir.write("CALLERS.BBS", "yesterday's screen");
-  RunResult result = run_in(dir, c.args);
+  RunResult result = test::run_bbstsc2(dir, c.args);
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_EQ(result.err,
             std::string("bbstsc2: ") + c.message + "\nTry 'bbstsc2 --help' for more.\n");
@@ -198,7 +191,7 @@ TEST(ListOptionsJson, TheWorkedExampleReadsBackFieldByField) {
   TempDir dir;
   dir.write("BBSTSC.CFG", kConfig);
   dir.write("ACTIVITY.1", test::dos_text(test::example_log_lines(today())));
-  ASSERT_EQ(run_in(dir, {"--json", "callers.jsonl"}).exit_code, 0);
+  ASSERT_EQ(test::run_bbstsc2(dir, {"--json", "callers.jsonl"}).exit_code, 0);
   RunResult parsed;
   std::vector<std::string> objects = jq_objects(jq, dir, "callers.jsonl", parsed);
   ASSERT_EQ(parsed.exit_code, 0) << parsed.err;
@@ -224,8 +217,8 @@ TEST(ListOptionsJson, LastHideAndNodeLogsApplyToTheJsonAsToTheScreen) {
   dir.write("BBSTSC.CFG", kConfig);
   dir.write("ACTIVITY.1", day_log());
   dir.write("ACTIVITY.3", log_of({call_at("11:30", "NODE THREE")}));
-  ASSERT_EQ(run_in(dir, {"--log", "ACTIVITY.1", "--log", "ACTIVITY.3", "--hide", "sysop", "--last",
-                         "3", "--json", "c.jsonl"})
+  ASSERT_EQ(test::run_bbstsc2(dir, {"--log", "ACTIVITY.1", "--log", "ACTIVITY.3", "--hide", "sysop",
+                                    "--last", "3", "--json", "c.jsonl"})
                 .exit_code,
             0);
   tsc::test::RunOptions options;
@@ -249,7 +242,7 @@ TEST(ListOptionsJson, HostileNamesAndPlacesStayValidJson) {
   const std::string place = "\"}{\\u0000\",\x01";
   dir.write("ACTIVITY.1", test::dos_text({test::kSeparator, "10:00 " + name + " [1] - " + place +
                                                                 " at 2400 bps " + today()}));
-  ASSERT_EQ(run_in(dir, {"--json", "c.jsonl"}).exit_code, 0);
+  ASSERT_EQ(test::run_bbstsc2(dir, {"--json", "c.jsonl"}).exit_code, 0);
   tsc::test::RunOptions options;
   options.cwd = dir.path();
   RunResult result = run_program(jq, {"-j", R"(.user, "|", .place, "\n")", "c.jsonl"}, options);
@@ -263,7 +256,7 @@ TEST(ListOptionsJson, AJsonFileThatCannotBeWrittenStopsTheRunWithItsReason) {
   TempDir dir;
   dir.write("BBSTSC.CFG", kConfig);
   dir.write("ACTIVITY.1", day_log());
-  RunResult result = run_in(dir, {"--json", "no/such/dir/c.jsonl"});
+  RunResult result = test::run_bbstsc2(dir, {"--json", "no/such/dir/c.jsonl"});
   EXPECT_EQ(result.exit_code, 255);
   EXPECT_NE(result.out.find("Path not found in module BBSTSC2"), std::string::npos) << result.out;
 }

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -217,7 +216,7 @@ namespace {
 // process has mapped.
 struct QuietCase {
   const char* what;
-  std::vector<std::pair<std::string, std::string>> files;  // name, content ("->" a link)
+  test::BoardFiles files;
   GeneratorOptions options;
   int exit_status;
   const char* stop_text;
@@ -236,15 +235,7 @@ class QuietRun : public ::testing::TestWithParam<QuietCase> {
 
 TEST_P(QuietRun, GivesTheOutcomeInsteadOfReportingIt) {
   const QuietCase& c = GetParam();
-  for (const auto& [name, content] : c.files) {
-    if (content == "/") {
-      ASSERT_EQ(mkdir(board_.file(name).c_str(), 0755), 0);
-    } else if (content.rfind("->", 0) == 0) {
-      ASSERT_EQ(symlink(content.substr(2).c_str(), board_.file(name).c_str()), 0);
-    } else {
-      board_.write(name, content);
-    }
-  }
+  test::lay_out(board_, c.files);
   GeneratorOutcome outcome = generate_quietly({5, 3, 1996}, c.options);
   EXPECT_EQ(outcome.exit_status, c.exit_status);
   EXPECT_EQ(outcome.stop_text, c.stop_text);
