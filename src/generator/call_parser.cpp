@@ -3,8 +3,7 @@
 namespace tsc::generator {
 namespace {
 
-constexpr LogText kSeparator = "----------------------------------------------------";
-static_assert(kSeparator.text.size() == 52);
+constexpr LogText kSeparator = kSeparatorDashes;
 
 // The texts that give a line its kind and a call start line its parts.
 constexpr LogText kMessageLine = "message left";

@@ -48,6 +48,11 @@ struct CallRecord {
   char comment_flag = ' ';  // C when the caller left a comment to the sysop
 };
 
+// What a separator line holds, the line the board writes before every call.
+inline constexpr std::string_view kSeparatorDashes =
+    "----------------------------------------------------";
+static_assert(kSeparatorDashes.size() == 52);
+
 // Whether the line is a separator line: 52 dashes in a row.
 bool is_separator_line(std::string_view line);
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "generator/call_parser.h"
+
 namespace tsc::sample_log {
 namespace {
 
@@ -28,7 +30,6 @@ constexpr std::string_view kFiles[] = {"GAMES.ZIP",  "PKZ204G.EXE", "DOOM19S.ZIP
 constexpr std::string_view kOtherLines[] = {"Read messages in conference 1", "Entered door LORD",
                                             "Listed files in area 3", "Changed terminal settings",
                                             "Searched files for DOOM"};
-const std::string kSeparator(52, '-');
 
 // A small fast random number source (xorshift64*).
 class Random {
@@ -108,7 +109,7 @@ void write_call(LogWriter& log, Random& random, std::string_view date) {
   Clock clock{random.below(1440)};
   std::string_view name = pick(random, kNames);
   bool local = random.chance(3);
-  log.text(kSeparator);
+  log.text(generator::kSeparatorDashes);
   log.end_line();
   stamp(log, clock);
   if (local) {
