@@ -50,7 +50,8 @@ int count_of(const std::string& text, const std::string& what) {
 
 // A root directory for systemd-analyze --root: the system's own units (the
 // targets every unit hangs from), the shipped units as a package installs
-// them, tsc-post in /usr/bin, and a board's drop-in as the README writes it.
+// them, tsc-post in /usr/bin beside the system's sleep and echo that the
+// units also run, and a board's drop-in as the README writes it.
 class SystemdRoot {
  public:
   SystemdRoot() {
@@ -60,9 +61,14 @@ class SystemdRoot {
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     fs::create_directories(root.file("usr/bin"));
     fs::copy_file(tsc::test::bin_path("tsc-post"), root.file("usr/bin/tsc-post"));
-    for (const char* unit : {"tsc-post@.path", "tsc-post@.service"}) {
-      fs::copy_file(std::string(TSC_SOURCE_DIR) + "/contrib/systemd/" + unit,
-                    root.file(std::string("usr/lib/systemd/system/") + unit),
+    for (const char* program : {"sleep", "echo"}) {
+      fs::copy_file(std::string("/usr/bin/") + program,
+                    root.file(std::string("usr/bin/") + program));
+    }
+    for (const auto& unit :
+         fs::directory_iterator(std::string(TSC_SOURCE_DIR) + "/contrib/systemd")) {
+      fs::copy_file(unit.path(),
+                    root.file("usr/lib/systemd/system/" + unit.path().filename().string()),
                     fs::copy_options::overwrite_existing);
     }
     const std::string dropin = "etc/systemd/system/" + instance + ".service.d";
@@ -94,7 +100,8 @@ TEST(SystemdUnits, VerifyCleanAsInstalledForABoard) {
     GTEST_SKIP() << "systemd-analyze: no system units in /usr/lib/systemd/system";
   }
   SystemdRoot sd;
-  RunResult verify = sd.analyze({"verify", sd.instance + ".path", sd.instance + ".service"});
+  RunResult verify = sd.analyze({"verify", sd.instance + ".path", sd.instance + ".service",
+                                 "tsc-post-stopped@srv-dosbox-c-BBS-TSC.service"});
   EXPECT_EQ(verify.exit_code, 0) << verify.out << verify.err;
   EXPECT_EQ(verify.out + verify.err, "");
 }

@@ -1,0 +1,390 @@
+// tsc-post under a real systemd, set up as the README says: a Debian host
+// booted in a container (systemd-nspawn, from outside; see
+// booted_container.h), the project installed as `sudo make install` does,
+// and the README's own setup blocks run as written by a sysop's shell. Then
+// the board's side, done as the board's user: calls appended to ACTIVITY.1,
+// each followed by the call mark that the board's batch leaves. Every screen
+// is held against what bbstsc2, installed beside it, writes for the same log.
+//
+// Skips, naming the cause, where no container can be had: without
+// systemd-nspawn, mmdebstrap or nsenter, not as root, when the base tree
+// cannot be bootstrapped, or when systemd-nspawn cannot start one here.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "host/booted_container.h"
+#include "host/debian_tree.h"
+#include "host/setup_commands.h"
+#include "support/temp_dir.h"
+#include "support/tools.h"
+#include "support/wait_until.h"
+
+namespace tsc::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shell_word(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string first_line(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The number after `key=` in a unit file.
+int unit_setting(const std::string& unit_file, const std::string& key) {
+  const std::string text = read_file(unit_file);
+  const std::size_t at = text.find("\n" + key + "=");
+  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size() + 2);
+}
+
+class BootedHost : public testing::Test {
+ protected:
+  void SetUp() override {
+    TSC_SKIP_WITHOUT("systemd-nspawn");
+    TSC_SKIP_WITHOUT("mmdebstrap");
+    TSC_SKIP_WITHOUT("nsenter");
+    if (geteuid() != 0)
+      GTEST_SKIP() << "needs root: systemd-nspawn boots a container for root only";
+#ifdef TSC_SANITIZED
+    GTEST_SKIP() << "sanitizer build: the container runs the installed programs, which need the "
+                    "sanitizer runtime the container does not have; the plain build runs this test";
+#endif
+    started_ = std::chrono::steady_clock::now();
+    const DebianBase base = debian_base();
+    if (!base.problem.empty()) GTEST_SKIP() << "no Debian tree to boot: " << base.problem;
+    box_ = std::make_unique<BootedContainer>(base.archive);
+    ASSERT_EQ(box_->problem(), "");
+    boot();
+  }
+
+  void TearDown() override {
+    if (box_ == nullptr) return;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    std::cout << "booted in " << box_->boot_seconds() << " s; the whole test took " << seconds
+              << " s\n";
+    RecordProperty("boot_seconds", std::to_string(box_->boot_seconds()));
+    if (HasFailure()) {
+      std::cout << "--- the sysop's shell:\n" << read_file(box_->host_path("/root/sysop.log"));
+      std::cout << "--- the journal:\n" << inside("journalctl -b --no-pager | tail -n 60");
+    }
+    box_.reset();
+  }
+
+  void boot() {
+    const Boot up = box_->boot();
+    if (up == Boot::no_container) GTEST_SKIP() << "no container here: " << box_->problem();
+    ASSERT_EQ(up, Boot::up) << box_->problem();
+    today_ = first_line(inside("date +%m/%d/%y"));
+  }
+
+  // A command's standard output inside; it must succeed.
+  std::string inside(const std::string& script) {
+    const RunResult r = box_->run(script);
+    EXPECT_EQ(r.exit_code, 0) << script << "\n" << r.out << r.err;
+    return r.out;
+  }
+
+  // A step of the README, run as the sysop does: in one bash, in order,
+  // stopping at the first command that fails, with what the earlier steps
+  // set (drive, unit, the current directory) still set.
+  void sysop_runs(const std::string& step) {
+    std::string commands = recipe_step(readme_recipe(), step);
+    if (step == "board" && !drive_line_.empty()) {
+      ASSERT_TRUE(commands.starts_with("drive=")) << commands;
+      commands = drive_line_ + commands.substr(commands.find('\n') + 1);
+    }
+    if (root_shell_) commands = for_root_shell(commands);
+    const std::string script =
+        "exec </dev/null >>/root/sysop.log 2>&1\n"
+        "echo '## " +
+        step +
+        "'\n"
+        "if [ -f /root/sysop.env ]; then . /root/sysop.env; fi\n"
+        "set -ex\n" +
+        commands +
+        "set +ex\n"
+        "{ declare -p drive unit doc 2>/dev/null; printf 'cd %q\\n' \"$PWD\"; } >/root/sysop.env\n";
+    const RunResult r = box_->run(script, 120);
+    ASSERT_EQ(r.exit_code, 0) << "the README's step '" << step << "' failed:\n"
+                              << read_file(box_->host_path("/root/sysop.log"));
+  }
+
+  // What the sysop's shell has in a variable now.
+  std::string sysop_value(const std::string& name) {
+    return inside(". /root/sysop.env && printf %s \"$" + name + "\"");
+  }
+
+  // The DOSBox board of the README, set up step by step; the board has had
+  // its first call when the sysop begins.
+  void set_up_board(bool with_units = true) {
+    ASSERT_NO_FATAL_FAILURE(sysop_runs("board"));
+    drive_ = sysop_value("drive");
+    ASSERT_NO_FATAL_FAILURE(board_calls({"FIRST CALLER"}, "", 0));
+    ASSERT_NO_FATAL_FAILURE(sysop_runs("answers"));
+    ASSERT_NO_FATAL_FAILURE(sysop_runs("batch"));
+    if (!with_units) return;
+    ASSERT_NO_FATAL_FAILURE(sysop_runs("units"));
+    unit_ = sysop_value("unit");
+  }
+
+  std::string program_dir() const {
+    return drive_ + "/BBS/TSC";
+  }
+  std::string screen() const {
+    return drive_ + "/BBS/DISP/HELLO9.BBS";
+  }
+
+  // The board's side of calls that end, as the board's user: each call
+  // appended to the log, then the mark under that spelling (none for ""),
+  // with a pause of `gap` seconds before the next call.
+  void board_calls(const std::vector<std::string>& callers, const std::string& mark, double gap) {
+    std::string script;
+    for (const std::string& caller : callers) {
+      ++calls_;
+      const std::string at = "15:" + std::string(calls_ < 10 ? "0" : "") + std::to_string(calls_);
+      script += "runuser -u bbs -- sh -c 'printf \"%s\\r\\n\" \"$@\" >>" + shell_word(drive_) +
+                "/BBS/ACTIVITY.1' log " + shell_word(std::string(52, '-')) + " " +
+                shell_word(at + " " + caller + " [7] - Elsewhere at 2400 bps " + today_) + " " +
+                shell_word(at + " Comment to sysop") + "\n";
+      if (!mark.empty()) {
+        script += "runuser -u bbs -- sh -c 'echo call ended> \"$1\"' mark " +
+                  shell_word(program_dir() + "/" + mark) + "\n";
+      }
+      if (gap > 0) script += "sleep " + std::to_string(gap) + "\n";
+    }
+    inside("set -e\n" + script);
+  }
+
+  // What bbstsc2 writes for the board's log as it is now, with the board's
+  // configuration, run in a directory of its own.
+  std::string expected_screen() {
+    return inside("set -e; d=$(mktemp -d); cp " + shell_word(drive_ + "/BBS/ACTIVITY.1") + " " +
+                  shell_word(program_dir() + "/BBSTSC.CFG") +
+                  " \"$d\"; cd \"$d\"; bbstsc2 >/dev/null; cat CALLERS.BBS");
+  }
+
+  bool mark_left() const {
+    for (const auto& entry : fs::directory_iterator(box_->host_path(program_dir()))) {
+      std::string name = entry.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (name == "CALLDONE.FLG") return true;
+    }
+    return false;
+  }
+
+  std::string state(const std::string& unit) {
+    return first_line(box_->run("systemctl is-active " + shell_word(unit)).out);
+  }
+
+  std::string journal(const std::string& unit) {
+    return inside("journalctl -u " + shell_word(unit) + " -o cat --no-pager");
+  }
+
+  // Waits for the board's screen to show the log as it is now, with the
+  // mark gone and no run going on.
+  void expect_screen_settles(const std::string& last_caller) {
+    const std::string expected = expected_screen();
+    EXPECT_NE(expected.find(last_caller), std::string::npos) << expected;
+    EXPECT_TRUE(wait_until(60,
+                           [&] {
+                             return read_file(box_->host_path(screen())) == expected &&
+                                    !mark_left() &&
+                                    (unit_.empty() || state(unit_ + ".service") != "activating");
+                           }))
+        << "screen:\n"
+        << read_file(box_->host_path(screen())) << "\nexpected:\n"
+        << expected << "\nmark left: " << mark_left();
+  }
+
+  void expect_still_watching() {
+    EXPECT_EQ(state(unit_ + ".path"), "active") << journal(unit_ + ".path");
+  }
+
+  std::unique_ptr<BootedContainer> box_;
+  bool root_shell_ = false;
+  std::string drive_line_;  // in place of the board step's first line
+  std::string drive_, unit_, today_;
+  int calls_ = 0;
+  std::chrono::steady_clock::time_point started_;
+};
+
+TEST_F(BootedHost, CallsMarkedInEitherCaseReachTheScreen) {
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  // The README's run by hand put the first call on the screen at once.
+  EXPECT_EQ(read_file(box_->host_path(screen())), expected_screen());
+  board_calls({"UPPER MARK"}, "CALLDONE.FLG", 0);
+  expect_screen_settles("UPPER MARK");
+  board_calls({"LOWER MARK"}, "calldone.flg", 0);
+  expect_screen_settles("LOWER MARK");
+  expect_still_watching();
+}
+
+TEST_F(BootedHost, MissingConfigurationIsOneJournalLineAndTheWatcherGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  const std::string config = program_dir() + "/BBSTSC.CFG";
+  const std::string kept = read_file(box_->host_path(config));
+  const std::string old_screen = read_file(box_->host_path(screen()));
+  fs::remove(box_->host_path(config));
+  board_calls({"UNLISTED CALLER"}, "CALLDONE.FLG", 0);
+  const std::string line = "tsc-post: run the generator: " + config + ": File not found\n";
+  EXPECT_TRUE(wait_until(30, [&] {
+    return journal(unit_ + ".service").find(line) != std::string::npos;
+  })) << journal(unit_ + ".service");
+  EXPECT_TRUE(wait_until(30, [&] { return state(unit_ + ".service") != "activating"; }));
+  EXPECT_EQ(read_file(box_->host_path(screen())), old_screen);
+  EXPECT_FALSE(mark_left());
+  expect_still_watching();
+
+  // Put back, the configuration is used at the next call.
+  inside("printf %s " + shell_word(kept) + " >" + shell_word(config) + " && chown bbs:bbs " +
+         shell_word(config));
+  board_calls({"NEXT CALLER"}, "CALLDONE.FLG", 0);
+  expect_screen_settles("NEXT CALLER");
+  expect_still_watching();
+}
+
+TEST_F(BootedHost, BurstsOfCallsEndWithTheLastCallOnTheScreen) {
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  std::vector<std::string> spaced, back_to_back;
+  for (int i = 1; i <= 20; ++i) {
+    spaced.push_back("SPACED " + std::to_string(i));
+    back_to_back.push_back("QUICK " + std::to_string(i));
+  }
+  board_calls(spaced, "CALLDONE.FLG", 0.2);
+  expect_screen_settles("SPACED 20");
+  expect_still_watching();
+  board_calls(back_to_back, "CALLDONE.FLG", 0);
+  expect_screen_settles("QUICK 20");
+  expect_still_watching();
+  const std::string runs = journal(unit_ + ".service");
+  EXPECT_EQ(runs.find("start-limit"), std::string::npos) << runs;
+  std::cout << "40 calls gave " << count_of(runs, "Starting ") << " runs\n";
+}
+
+TEST_F(BootedHost, ScreenDirectoryOutsideTheSandboxIsNamedInTheJournal) {
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  const std::string old_screen = read_file(box_->host_path(screen()));
+  // The sysop's drop-in without the screen's directory.
+  inside("sed -i '/^ReadWritePaths=/d' " +
+         shell_word("/etc/systemd/system/" + unit_ + ".service.d/board.conf") +
+         " && systemctl daemon-reload");
+  board_calls({"SANDBOXED CALLER"}, "CALLDONE.FLG", 0);
+  const std::string line = "tsc-post: install the screen: " + screen();
+  EXPECT_TRUE(wait_until(30, [&] {
+    return journal(unit_ + ".service").find(line) != std::string::npos;
+  })) << journal(unit_ + ".service");
+  const std::string runs = journal(unit_ + ".service");
+  EXPECT_NE(runs.find("Read-only file system"), std::string::npos) << runs;
+  EXPECT_EQ(read_file(box_->host_path(screen())), old_screen);
+  EXPECT_FALSE(mark_left());
+  expect_still_watching();
+}
+
+TEST_F(BootedHost, MarkLeftWhileTheHostWasDownIsHandledAtBoot) {
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  const std::string uid = first_line(inside("id -u bbs"));
+  box_->power_off();
+  // The board's last call before the host went down, its run never made.
+  const std::string log = box_->host_path(drive_ + "/BBS/ACTIVITY.1");
+  const std::string call = std::string(52, '-') +
+                           "\r\n23:50 LAST BEFORE DOWN [7] - Elsewhere at 2400 bps " + today_ +
+                           "\r\n23:55 Comment to sysop\r\n";
+  {
+    std::ofstream(log, std::ios::app | std::ios::binary) << call;
+    std::ofstream(box_->host_path(program_dir() + "/CALLDONE.FLG")) << "call ended\r\n";
+  }
+  ASSERT_EQ(chown(box_->host_path(program_dir() + "/CALLDONE.FLG").c_str(), std::stoi(uid),
+                  std::stoi(uid)),
+            0);
+  ASSERT_NO_FATAL_FAILURE(boot());
+  expect_screen_settles("LAST BEFORE DOWN");
+  expect_still_watching();
+}
+
+TEST_F(BootedHost, DosemuBoardUnderHomeSetUpFromARootShell) {
+  // The board is there before the sysop begins: its user, and the drive C:
+  // that dosemu2 made in that user's home.
+  inside("useradd -m -U bbs && runuser -u bbs -- mkdir -p /home/bbs/.dosemu/drive_c");
+  root_shell_ = true;
+  // The same steps, with dosemu2's drive in the first line.
+  drive_line_ = recipe_step(readme_recipe(), "dosemu2-drive");
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  ASSERT_EQ(drive_, "/home/bbs/.dosemu/drive_c");
+  ASSERT_NO_FATAL_FAILURE(sysop_runs("home"));
+  EXPECT_EQ(read_file(box_->host_path("/root/sysop.log")).find("sudo"), std::string::npos);
+  board_calls({"HOME CALLER"}, "CALLDONE.FLG", 0);
+  expect_screen_settles("HOME CALLER");
+  expect_still_watching();
+}
+
+TEST_F(BootedHost, SetupErrorStopsTheWatcherAfterItsTriesAndTheRecoveryStartsIt) {
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  // A screen's directory typed in the wrong case: the service cannot even
+  // set up its sandbox, and the mark stays.
+  const std::string dropin = "/etc/systemd/system/" + unit_ + ".service.d/board.conf";
+  inside("sed -i 's|^ReadWritePaths=.*|ReadWritePaths=" + drive_ + "/bbs/disp|' " +
+         shell_word(dropin) + " && systemctl daemon-reload");
+  board_calls({"WAITING CALLER"}, "CALLDONE.FLG", 0);
+  EXPECT_TRUE(wait_until(30, [&] { return state(unit_ + ".path") == "failed"; }))
+      << journal(unit_ + ".service");
+  const std::string path_log = journal(unit_ + ".path");
+  EXPECT_NE(path_log.find("unit-start-limit-hit"), std::string::npos) << path_log;
+  const std::string tries = journal(unit_ + ".service");
+  EXPECT_EQ(count_of(tries, "status=226/NAMESPACE"),
+            unit_setting(TSC_SOURCE_DIR "/contrib/systemd/tsc-post@.service", "StartLimitBurst"))
+      << tries;
+  // The journal names what to do.
+  std::string said;
+  EXPECT_TRUE(wait_until(30, [&] {
+    said = journal("tsc-post-stopped@" + unit_.substr(unit_.find('@') + 1) + ".service");
+    return said.find("systemctl reset-failed") != std::string::npos;
+  })) << said;
+  EXPECT_NE(said.find(unit_ + ".path has stopped"), std::string::npos) << said;
+  EXPECT_TRUE(mark_left());
+
+  // Fixed, and started again with the README's recovery: the call waiting
+  // since then reaches the screen.
+  inside("sed -i 's|^ReadWritePaths=.*|ReadWritePaths=" + drive_ + "/BBS/DISP|' " +
+         shell_word(dropin) + " && systemctl daemon-reload");
+  ASSERT_NO_FATAL_FAILURE(sysop_runs("recovery"));
+  expect_screen_settles("WAITING CALLER");
+  expect_still_watching();
+}
+
+TEST_F(BootedHost, WatcherWithoutSystemdSeesAMarkWrittenOverAnOldOne) {
+  ASSERT_NO_FATAL_FAILURE(set_up_board(false));
+  // A mark left from before the watcher ran, which the board's next call
+  // writes again: the file is not created anew.
+  board_calls({"BEFORE THE WATCHER"}, "CALLDONE.FLG", 0);
+  ASSERT_NO_FATAL_FAILURE(sysop_runs("watcher"));
+  EXPECT_TRUE(wait_until(
+      10, [&] { return box_->run("grep -qx inotifywait /proc/[0-9]*/comm").exit_code == 0; }));
+  // inotifywait watches from the moment it runs; give it that moment.
+  usleep(300 * 1000);
+  board_calls({"OVER THE OLD MARK"}, "CALLDONE.FLG", 0);
+  expect_screen_settles("OVER THE OLD MARK");
+  board_calls({"NEW MARK"}, "calldone.flg", 0);
+  expect_screen_settles("NEW MARK");
+}
+
+}  // namespace
+}  // namespace tsc::test

@@ -1,0 +1,156 @@
+#include "host/setup_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/temp_dir.h"
+
+namespace tsc::test {
+namespace {
+
+const std::string kMarker = "<!-- recipe: ";
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::size_t indent_of(const std::string& line) {
+  std::size_t n = 0;
+  while (n < line.size() && line[n] == ' ') ++n;
+  return n;
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string squeezed(const std::string& line) {
+  std::string out;
+  for (char c : line) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+std::vector<RecipeBlock> recipe_blocks(const std::string& markdown) {
+  std::vector<RecipeBlock> blocks;
+  const std::vector<std::string> lines = lines_of(markdown);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t indent = indent_of(lines[i]);
+    if (lines[i].compare(indent, kMarker.size(), kMarker) != 0) continue;
+    const std::size_t from = indent + kMarker.size();
+    RecipeBlock block{lines[i].substr(from, lines[i].find(" -->", from) - from), ""};
+    // The fence is the next line; a block inside a list item is indented
+    // with it, and that indent is not part of the commands.
+    if (i + 1 >= lines.size() || lines[i + 1].compare(indent_of(lines[i + 1]), 3, "```") != 0) {
+      ADD_FAILURE() << "the recipe marker '" << block.name << "' has no code block after it";
+      continue;
+    }
+    const std::size_t fence = indent_of(lines[i + 1]);
+    for (i += 2; i < lines.size() && lines[i].compare(indent_of(lines[i]), 3, "```") != 0; ++i) {
+      const std::size_t cut = std::min(fence, indent_of(lines[i]));
+      block.commands += lines[i].substr(cut) + "\n";
+    }
+    blocks.push_back(block);
+  }
+  return blocks;
+}
+
+std::vector<RecipeBlock> readme_recipe() {
+  return recipe_blocks(read_file(TSC_SOURCE_DIR "/README.md"));
+}
+
+std::string recipe_step(const std::vector<RecipeBlock>& recipe, const std::string& name) {
+  for (const RecipeBlock& block : recipe) {
+    if (block.name == name) return block.commands;
+  }
+  ADD_FAILURE() << "the README has no recipe block '" << name << "'";
+  return "";
+}
+
+std::string for_root_shell(const std::string& commands) {
+  return replace_all(replace_all(commands, "sudo -u bbs ", "runuser -u bbs -- "), "sudo ", "");
+}
+
+std::vector<std::string> command_lines(const std::string& text) {
+  std::vector<std::string> commands;
+  std::string pending;
+  for (const std::string& raw : lines_of(text)) {
+    std::string line = squeezed(raw);
+    if (!line.empty() && line.front() == ' ') line.erase(0, 1);
+    if (line.empty() && pending.empty()) continue;
+    if (!line.empty() && line.back() == '\\') {
+      line.pop_back();
+      pending += squeezed(line) + " ";
+      continue;
+    }
+    if (!line.empty() && line.back() == '|') {
+      pending += line + " ";
+      continue;
+    }
+    commands.push_back(pending + line);
+    pending.clear();
+  }
+  if (!pending.empty()) commands.push_back(squeezed(pending));
+  return commands;
+}
+
+// An option's description goes on indented as deep as an example, but right
+// under the option, not after a blank line.
+std::vector<std::string> manual_examples(const ManualSource& manual,
+                                         const std::vector<std::string>& sections) {
+  std::vector<std::string> commands;
+  for (const std::string& name : sections) {
+    std::string block, previous;
+    bool in_block = false;
+    for (const std::string& line : section_named(manual, name).lines) {
+      const bool indented = line.starts_with("       ");
+      if (indented && (in_block || previous.empty())) {
+        block += line + "\n";
+        in_block = true;
+      } else {
+        for (const std::string& c : command_lines(block)) commands.push_back(c);
+        block.clear();
+        in_block = false;
+      }
+      previous = line;
+    }
+    for (const std::string& c : command_lines(block)) commands.push_back(c);
+  }
+  return commands;
+}
+
+std::vector<std::string> man_page_examples(const std::string& page) {
+  std::vector<std::string> commands;
+  std::istringstream in(read_file(page));
+  std::string line, block;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line == ".EX") {
+      inside = true;
+    } else if (line == ".EE") {
+      for (const std::string& c : command_lines(block)) commands.push_back(c);
+      block.clear();
+      inside = false;
+    } else if (inside) {
+      block +=
+          replace_all(replace_all(replace_all(line, "\\-", "-"), "\\e", "\\"), "\\(aq", "'") + "\n";
+    }
+  }
+  return commands;
+}
+
+}  // namespace tsc::test
