@@ -37,6 +37,21 @@ bool take_marker(const std::string& dir) {
   return taken;
 }
 
+FoundMark::~FoundMark() {
+  if (taken_) return;
+  try {
+    take_marker(dir_);
+  } catch (...) {
+    // A mark that cannot be removed stays; the watcher's start limit ends
+    // what follows.
+  }
+}
+
+bool FoundMark::take() {
+  taken_ = true;
+  return take_marker(dir_);
+}
+
 std::string board_batch_text(std::string_view program_dir) {
   std::string text;
   for (const std::string& line : board_batch_lines(program_dir)) {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "post/command_line.h"
 
@@ -20,6 +21,26 @@ bool marker_present(const std::string& dir);
 // Removes every spelling of the mark from the directory; false when there was
 // none (another run took it first).
 bool take_marker(const std::string& dir);
+
+// The mark a --marker run has found. The run takes it under its lock; a run
+// that fails before it gets there (the program directory or its lock out of
+// reach) takes it on its way out all the same, since the watcher starts a run
+// for as long as a mark is there and would start the failing run again and
+// again. The failure itself is the run's one line.
+class FoundMark {
+ public:
+  explicit FoundMark(std::string dir) : dir_(std::move(dir)) {}
+  ~FoundMark();
+  FoundMark(const FoundMark&) = delete;
+  FoundMark& operator=(const FoundMark&) = delete;
+
+  // take_marker, under the run's lock.
+  bool take();
+
+ private:
+  std::string dir_;
+  bool taken_ = false;
+};
 
 // The board's post-call batch that leaves the mark, for the program directory
 // as the board sees it (a DOS path). Code page 437 text, CR LF line ends.

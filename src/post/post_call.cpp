@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -96,11 +97,13 @@ void say(const PostRun& run, const std::string& text) {
 
 int post_call(const PostRun& run) {
   if (run.options.marker && !marker_present(run.program_dir)) return 0;
+  std::optional<FoundMark> mark;
+  if (run.options.marker) mark.emplace(run.program_dir);
   enter_directory(run.program_dir, step::kEnterProgramDir);
   RunLock lock(in_program_dir(run, kLockFileName), step::kLock);
   // Taken before the log is read: a call that ends from now on leaves a new
   // mark, and so another run after this one.
-  if (run.options.marker && !take_marker(run.program_dir)) return 0;
+  if (mark && !mark->take()) return 0;
   say(run, "run in " + run.program_dir);
   const BoardPaths paths = board_paths(run.options, run.program_dir, run.cwd);
   const generator::GeneratorOptions listing = copy_logs(run, paths);

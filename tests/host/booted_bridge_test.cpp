@@ -238,28 +238,39 @@ TEST_F(BootedHost, CallsMarkedInEitherCaseReachTheScreen) {
   expect_still_watching();
 }
 
-TEST_F(BootedHost, MissingConfigurationIsOneJournalLineAndTheWatcherGoesOn) {
+TEST_F(BootedHost, AFailedRunIsOneJournalLineAndTheWatcherGoesOn) {
   ASSERT_NO_FATAL_FAILURE(set_up_board());
   const std::string config = program_dir() + "/BBSTSC.CFG";
-  const std::string kept = read_file(box_->host_path(config));
-  const std::string old_screen = read_file(box_->host_path(screen()));
-  fs::remove(box_->host_path(config));
-  board_calls({"UNLISTED CALLER"}, "CALLDONE.FLG", 0);
-  const std::string line = "tsc-post: run the generator: " + config + ": File not found\n";
-  EXPECT_TRUE(wait_until(30, [&] {
-    return journal(unit_ + ".service").find(line) != std::string::npos;
-  })) << journal(unit_ + ".service");
-  EXPECT_TRUE(wait_until(30, [&] { return state(unit_ + ".service") != "activating"; }));
-  EXPECT_EQ(read_file(box_->host_path(screen())), old_screen);
-  EXPECT_FALSE(mark_left());
-  expect_still_watching();
+  const std::string lock = program_dir() + "/TSC-POST.LCK";
+  struct Failure {
+    std::string spoil, repair, line;
+  };
+  const Failure failures[] = {
+      {"mv " + config + " /root/BBSTSC.CFG", "mv /root/BBSTSC.CFG " + config,
+       "tsc-post: run the generator: " + config + ": File not found\n"},
+      // Left by a run as root: the board's user cannot open it, and the run
+      // fails before it has taken the mark under the lock.
+      {"rm -f " + lock + " && touch " + lock + " && chmod 600 " + lock, "chown bbs:bbs " + lock,
+       "tsc-post: lock: " + lock + ": Permission denied\n"}};
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.line);
+    const std::string old_screen = read_file(box_->host_path(screen()));
+    inside(failure.spoil);
+    board_calls({"UNLISTED CALLER"}, "CALLDONE.FLG", 0);
+    EXPECT_TRUE(wait_until(30, [&] {
+      return journal(unit_ + ".service").find(failure.line) != std::string::npos;
+    })) << journal(unit_ + ".service");
+    EXPECT_TRUE(wait_until(30, [&] { return state(unit_ + ".service") != "activating"; }));
+    EXPECT_EQ(read_file(box_->host_path(screen())), old_screen);
+    EXPECT_FALSE(mark_left());
+    expect_still_watching();
 
-  // Put back, the configuration is used at the next call.
-  inside("printf %s " + shell_word(kept) + " >" + shell_word(config) + " && chown bbs:bbs " +
-         shell_word(config));
-  board_calls({"NEXT CALLER"}, "CALLDONE.FLG", 0);
-  expect_screen_settles("NEXT CALLER");
-  expect_still_watching();
+    // Put right, the next call reaches the screen.
+    inside(failure.repair);
+    board_calls({"NEXT CALLER"}, "CALLDONE.FLG", 0);
+    expect_screen_settles("NEXT CALLER");
+    expect_still_watching();
+  }
 }
 
 TEST_F(BootedHost, BurstsOfCallsEndWithTheLastCallOnTheScreen) {

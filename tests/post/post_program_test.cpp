@@ -108,9 +108,36 @@ TEST_P(PostFailure, LeavesTheScreenAndSaysWhyInOneLine) {
   }
 }
 
+TEST_P(PostFailure, AMarkedRunTakesTheMarkAllTheSame) {
+  // The watcher starts a run for as long as a mark is there: a failing run
+  // that left its mark would be started again and again.
+  BoardLayout board;
+  GetParam().spoil(board);
+  write_bytes(board.program_dir() + "/CALLDONE.FLG", "call ended \r\n");
+  std::vector<std::string> args = GetParam().args;
+  if (args.empty()) args = {board.drive_option()};
+  args.push_back("--marker");
+  RunResult run = run_post(board, args);
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(board.program_dir() + "/CALLDONE.FLG"));
+  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PostFailure,
     ::testing::Values(
+        // A lock file the board's user cannot open (left by a run as another
+        // user, say).
+        FailureCase{"lock_out_of_reach",
+                    [](const BoardLayout& b) {
+                      write_bytes(b.program_dir() + "/TSC-POST.LCK", "");
+                      chmod((b.program_dir() + "/TSC-POST.LCK").c_str(), 0);
+                    },
+                    {},
+                    "lock",
+                    [](const BoardLayout& b) { return b.program_dir() + "/TSC-POST.LCK"; },
+                    "Permission denied"},
         FailureCase{
             "configuration_missing",
             [](const BoardLayout& b) { std::filesystem::remove(b.program_dir() + "/BBSTSC.CFG"); },
