@@ -144,6 +144,8 @@ class BootedHost : public testing::Test {
     if (!with_units) return;
     ASSERT_NO_FATAL_FAILURE(sysop_runs("units"));
     unit_ = sysop_value("unit");
+    // The README's last step, a check of the whole setup with tsc-post
+    // --check, joins these once tsc-post has it.
   }
 
   std::string program_dir() const {
