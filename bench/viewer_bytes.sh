@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # make bench, the viewer's part: how many bytes tsc-doc sends to the terminal
 # for 20 Downs and for 5 PgDns through the shipped manual, beside less -S on
-# the same text (the manual as tsc-doc saves it with T), in the same run.
-# Both run in a private tmux server in an 80 x 25 window; tmux's pipe-pane
-# keeps every byte a program writes to its terminal. Each key is sent alone
-# and the next one waits until the output has been quiet for a moment, so
-# neither program can fold two keys into one screen update.
+# the same text (the manual as tsc-doc saves it with T), in the same run, on
+# each terminal type asked for. Both programs run in a private tmux server in
+# an 80 x 25 window with TERM set to the type; tmux's pipe-pane keeps every
+# byte a program writes to its terminal. Each key is sent alone and the next
+# one waits until the output has been quiet for a moment, so neither program
+# can fold two keys into one screen update.
 #
-#   bench/viewer_bytes.sh <build-dir>
-# Prints both counts, per key and in all, with their ratio; fails when
-# tsc-doc sends more than less for either key.
+#   bench/viewer_bytes.sh <build-dir> [TERM ...]
+# Without a TERM: xterm-256color, linux, tmux-256color, screen, ansi, cons25.
+# Prints both counts, per key and in all, with their ratio. Fails when tsc-doc
+# sends more than less for either key on xterm-256color or linux, or more than
+# 1.5 times as much for Down on ansi or cons25 (there less takes no PgDn). On
+# screen and tmux-256color, which cannot erase in the viewer's colours, the
+# figures are reported only.
 set -euo pipefail
 
-build=$(cd "${1:?usage: bench/viewer_bytes.sh <build-dir>}" && pwd)
+build=$(cd "${1:?usage: bench/viewer_bytes.sh <build-dir> [TERM ...]}" && pwd)
+shift
+terms=("$@")
+[ "${#terms[@]}" -gt 0 ] || terms=(xterm-256color linux tmux-256color screen ansi cons25)
 tsc_doc="$build/bin/tsc-doc"
 command -v tmux >/dev/null || { echo "viewer bytes: tmux is not installed; skipped" >&2; exit 0; }
 command -v less >/dev/null || { echo "viewer bytes: less is not installed; skipped" >&2; exit 0; }
@@ -72,26 +80,25 @@ bytes_for() {
   stat -c %s "$log"
 }
 
-# Each program gets a tmux server of its own.
+# Each program gets a tmux server of its own: start COMMAND NAME TERM.
 start() {
   socket="$work/tmux-$2.sock"
   t -f "$work/tmux.conf" new-session -d -s b -x 80 -y 25 -c "$work" \
-    "env LANG=C.UTF-8 LESSHISTFILE=- LESS= $1"
+    "env TERM=$3 LANG=C.UTF-8 LESSHISTFILE=- LESS= $1"
 }
 
-# tsc-doc, and the manual saved for less.
-start "$tsc_doc" doc
-wait_for "Use arrow keys or type letters" "<Q>uit"
-if t capture-pane -p -t b | grep -qF "Use arrow keys or type letters"; then
-  t send-keys -t b Escape
-  wait_for "Line:"
-fi
-t send-keys -t b Home
-wait_quiet /dev/null
-doc_down=$(bytes_for Down 20 doc-down)
-t send-keys -t b Home
-sleep 0.3
-doc_pgdn=$(bytes_for PageDown 5 doc-pgdn)
+# tsc-doc on a terminal type, leaving the section menu it opens on.
+start_doc() {
+  start "$tsc_doc" "doc-$1" "$1"
+  wait_for "Use arrow keys or type letters" "<Q>uit"
+  if t capture-pane -p -t b | grep -qF "Use arrow keys or type letters"; then
+    t send-keys -t b Escape
+    wait_for "Line:"
+  fi
+}
+
+# The manual saved for less, once.
+start_doc xterm-256color
 t send-keys -t b T W
 wait_for "Filename to send to:"
 t send-keys -t b -l "$work/manual.txt"
@@ -102,27 +109,52 @@ sleep 0.3
 t kill-server
 [ -s "$work/manual.txt" ] || { echo "viewer bytes: T saved no manual" >&2; exit 1; }
 
-start "less -S '$work/manual.txt'" less
-sleep 0.5
-wait_quiet /dev/null
-less_down=$(bytes_for Down 20 less-down)
-t send-keys -t b g
-sleep 0.3
-less_pgdn=$(bytes_for PageDown 5 less-pgdn)
-t send-keys -t b q
-t kill-server
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b ? a / b : 0 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 per() { awk -v a="$1" -v n="$2" 'BEGIN { printf "%.0f", a / n }'; }
-echo "== Bytes to the terminal, shipped manual, 80 x 25, TERM=xterm-256color"
-printf '%-12s %16s %16s %8s\n' "" "tsc-doc" "less -S" "ratio"
-printf '%-12s %10s (%3s/k) %10s (%3s/k) %8s\n' "20 x Down" "$doc_down" "$(per "$doc_down" 20)" \
-  "$less_down" "$(per "$less_down" 20)" "$(ratio "$doc_down" "$less_down")"
-printf '%-12s %10s (%3s/k) %10s (%3s/k) %8s\n' "5 x PgDn" "$doc_pgdn" "$(per "$doc_pgdn" 5)" \
-  "$less_pgdn" "$(per "$less_pgdn" 5)" "$(ratio "$doc_pgdn" "$less_pgdn")"
-echo "target: tsc-doc at or below less for both keys (ratio at most 1.00)"
-echo
+# Whether a is above limit times b (b of 0: no figure to compare with).
+above() { awk -v a="$1" -v b="$2" -v l="$3" 'BEGIN { exit !(b > 0 && a > l * b) }'; }
+
 failed=0
-[ "$doc_down" -gt "$less_down" ] && { echo "Down sends more than less" >&2; failed=1; }
-[ "$doc_pgdn" -gt "$less_pgdn" ] && { echo "PgDn sends more than less" >&2; failed=1; }
+echo "== Bytes to the terminal, shipped manual, 80 x 25"
+printf '%-16s %-10s %16s %16s %8s %8s\n' "TERM" "key" "tsc-doc" "less -S" "ratio" "limit"
+for term in "${terms[@]}"; do
+  start_doc "$term"
+  t send-keys -t b Home
+  wait_quiet /dev/null
+  doc_down=$(bytes_for Down 20 "doc-$term-down")
+  t send-keys -t b Home
+  sleep 0.3
+  doc_pgdn=$(bytes_for PageDown 5 "doc-$term-pgdn")
+  t send-keys -t b q
+  sleep 0.3
+  t kill-server
+
+  start "less -S '$work/manual.txt'" "less-$term" "$term"
+  sleep 0.5
+  wait_quiet /dev/null
+  less_down=$(bytes_for Down 20 "less-$term-down")
+  t send-keys -t b g
+  sleep 0.3
+  less_pgdn=$(bytes_for PageDown 5 "less-$term-pgdn")
+  t send-keys -t b q
+  t kill-server
+
+  case $term in
+    xterm-256color | linux) down_limit=1.00 pgdn_limit=1.00 ;;
+    ansi | cons25) down_limit=1.50 pgdn_limit=- ;;
+    *) down_limit=- pgdn_limit=- ;;
+  esac
+  # less moves no page on a PgDn it does not know: a few bytes are no figure.
+  [ "$less_pgdn" -ge 1500 ] || less_pgdn=0
+  for row in "Down 20 $doc_down $less_down $down_limit" "PgDn 5 $doc_pgdn $less_pgdn $pgdn_limit"; do
+    read -r key n doc less limit <<<"$row"
+    printf '%-16s %-10s %9s (%4s/k) %9s (%4s/k) %8s %8s\n' "$term" "$n x $key" "$doc" \
+      "$(per "$doc" "$n")" "$less" "$(per "$less" "$n")" "$(ratio "$doc" "$less")" "$limit"
+    if [ "$limit" != - ] && above "$doc" "$less" "$limit"; then
+      echo "$term: $key sends more than $limit times what less sends" >&2
+      failed=1
+    fi
+  done
+done
+echo
 exit "$failed"

@@ -54,15 +54,15 @@ constexpr ProgramHelp kHelp{
     "Writes  the printer named by TSC_PRINTER (a device, a file or |command;\n"
     "        /dev/lp0 by default), and a file the reader names when saving\n"
     "\n"
-    "Exit status 0; 1 when standard input or output is not a terminal; 70\n"
-    "after an internal failure.\n"};
+    "Exit status 0; 1 when standard input or output is not a terminal, or one\n"
+    "that cannot move its cursor; 70 after an internal failure.\n"};
 
 // The whole program, from the command line to the screen given back.
 int view(int argc, char** argv, TerminalSession& terminal) {
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   ManualStore store = ManualStore::built_in();
-  const bool on_terminal = terminal.start();
+  const SessionStart how = terminal.start();
   PrinterDevice printer(printer_from_environment(), printer_choice_from_environment());
   ScreenState screen;
   ViewerContext v{.screen = screen,
@@ -78,8 +78,8 @@ int view(int argc, char** argv, TerminalSession& terminal) {
     std::fputs(invalid_colour_text().c_str(), stdout);
     return 0;
   }
-  if (!on_terminal) {
-    std::fputs("tsc-doc: the manual needs a terminal on standard input and output\n", stderr);
+  if (how != SessionStart::started) {
+    std::fputs((refusal_text(how) + "\n").c_str(), stderr);
     return 1;
   }
   show_first_screen(v);

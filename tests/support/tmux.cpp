@@ -227,4 +227,13 @@ int TmuxSession::exit_status() {
   return std::atoi(dead.c_str() + 2);
 }
 
+TmuxSession::Cursor TmuxSession::cursor() {
+  const std::string at =
+      tmux({"display-message", "-p", "-t", target_, "#{cursor_x} #{cursor_y} #{cursor_flag}"});
+  Cursor c;
+  int visible = 1;
+  if (std::sscanf(at.c_str(), "%d %d %d", &c.col, &c.row, &visible) == 3) c.visible = visible != 0;
+  return c;
+}
+
 }  // namespace tsc::test

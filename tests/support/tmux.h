@@ -55,6 +55,13 @@ class TmuxSession {
   bool wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // The program's exit status once it has ended (-1 before).
   int exit_status();
+  // Where the pane's cursor is (column and row from 0) and whether it shows.
+  struct Cursor {
+    int col = 0;
+    int row = 0;
+    bool visible = true;
+  };
+  Cursor cursor();
 
  private:
   std::string tmux(const std::vector<std::string>& args);

@@ -197,34 +197,52 @@ std::string differing_rows(const Screen& a, const Screen& b) {
 }
 
 // The viewer sends only what changed and scrolls the text area where it can.
-// Whatever the terminal, after a run of scrolling, paging and shifting keys it
-// must show exactly what a full repaint shows: the repaint comes after the
-// window was made too small (the notice) and then large enough again.
+// Whatever the terminal, after a run of scrolling, paging, shifting, a scheme
+// change and a question, it must show exactly what a full repaint shows: the
+// repaint comes after the window was made too small (the notice) and then
+// large enough again, also on a window larger than the screen. Each terminal
+// type runs in tmux with TERM set to it. (What a window shows beside and below
+// the screen, tmux cannot tell: it keeps no colour of trailing blanks in a
+// capture. The writer's own tests check it on the terminal model.)
 TEST(TscDocPagerTerminal, KeyByKeyUpdatesShowWhatAFullRepaintShows) {
   TSC_SKIP_WITHOUT("tmux");
   struct Terminal {
     std::string term;
     std::string no_color;
+    int width = 80;
+    int height = 25;
   };
   const Terminal terminals[] = {{"tmux-256color", ""},
                                 {"xterm-256color", ""},
                                 {"screen", ""},
                                 {"vt100", ""},
-                                {"xterm-256color", "1"}};
+                                {"vt220", ""},
+                                {"ansi", ""},
+                                {"linux", ""},
+                                {"xterm-256color", "1"},
+                                {"xterm-256color", "", 100, 30},
+                                {"linux", "", 100, 30},
+                                {"tmux-256color", "", 100, 30},
+                                {"ansi", "", 100, 30}};
   for (const Terminal& k : terminals) {
-    SCOPED_TRACE(k.term + (k.no_color.empty() ? "" : " with NO_COLOR"));
+    SCOPED_TRACE(k.term + (k.no_color.empty() ? "" : " with NO_COLOR") + " " +
+                 std::to_string(k.width) + "x" + std::to_string(k.height));
     TempDir dir;
-    TmuxSession t("\"$TSC_DOC\"", dir.path(), 80, 25, k.term,
+    TmuxSession t("\"$TSC_DOC\"", dir.path(), k.width, k.height, k.term,
                   {"LANG=C.UTF-8", "TSC_DOC=" + bin_path("tsc-doc"), "NO_COLOR=" + k.no_color});
     ASSERT_TRUE(leave_start_menu(t));
+    t.send_keys({"Down", "Down", "Down", "Up", "PageDown", "Down", "M-c", "Down", "Up"});
+    t.send_keys({"Escape"});
+    ASSERT_TRUE(t.wait_for_text("Quit? (Y/N) Y"));
+    t.send_keys({"n"});
     // Line 24 is reached only by the last key.
-    t.send_keys({"Down", "Down", "Down", "Up", "PageDown", "Down", "Down", "Up", "Right", "Right",
-                 "BTab", "Tab", "Down", "Left", "PageUp", "Up", "Home", "PageDown", "Down"});
+    t.send_keys({"Right", "Right", "BTab", "Tab", "Down", "Left", "PageUp", "Up", "Home",
+                 "PageDown", "Down"});
     ASSERT_TRUE(t.wait_for_text(line_number(24)));
     const Screen updated = t.capture();
     t.resize(70, 20);
     ASSERT_TRUE(t.wait_for_text("tsc-doc needs a terminal"));
-    t.resize(80, 25);
+    t.resize(k.width, k.height);
     ASSERT_TRUE(t.wait_for_text(line_number(24)));
     const Screen repainted = t.capture();
     EXPECT_EQ(differing_rows(updated, repainted), "");

@@ -186,6 +186,36 @@ TEST(TscDocTerminal, InvalidColourMessageStaysOnTheTerminal) {
   EXPECT_EQ(rows[3], "status=0");
 }
 
+// A terminal the viewer cannot draw on is refused with one line and status 1,
+// before anything is sent to it: the shell's line before stays where it was.
+TEST(TscDocTerminal, ATerminalItCannotUseIsRefusedBeforeTheScreenIsTouched) {
+  TSC_SKIP_WITHOUT("tmux");
+  struct Case {
+    std::string setting;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"TERM=dumb",
+       "tsc-doc: the terminal \"dumb\" cannot move its cursor, which the manual needs"},
+      {"TERM=no-such-terminal",
+       "tsc-doc: the terminal database does not know the terminal \"no-such-terminal\" (TERM)"},
+      {"unset TERM;", "tsc-doc: TERM is not set, so the terminal is not known"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    TempDir dir;
+    TmuxSession t(
+        std::string("echo BEFORE; ") + c.setting + " \"$TSC_DOC\"; echo \"status=$?\"" + kStayOn,
+        dir.path(), 100, 25, "tmux-256color", {"LANG=C.UTF-8", "TSC_DOC=" + tsc_doc()});
+    ASSERT_TRUE(t.wait_for_text("status="));
+    const std::vector<std::string> rows = t.capture_text();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "BEFORE");
+    EXPECT_EQ(rows[1], c.message);
+    EXPECT_EQ(rows[2], "status=1");
+  }
+}
+
 TEST(TscDocTerminal, WithoutATerminalOnlyTheColourCheckRuns) {
   // Standard input and output are pipes here.
   RunResult bad = run_program(tsc_doc(), {"19"});
@@ -296,6 +326,117 @@ TEST(TscDocTerminal, AnUncaughtFailureGivesBackTheTerminalFirst) {
   ASSERT_GE(after.rows.size(), 3u);
   EXPECT_EQ(after.rows[1], "tsc-doc: internal failure: std::bad_alloc");
   EXPECT_EQ(after.rows[2], "status=70");
+}
+
+// On a terminal without a screen of its own to go back to (the Linux console,
+// vt100, vt220), leaving clears the viewer's rows in the terminal's own colours
+// and leaves the cursor at the start of the last row, however the viewer ends:
+// the shell goes on at the bottom in plain colours, and nothing of the status
+// line stays beside its prompt. The viewer runs with TERM set to the type in a
+// tmux window, which takes those types' sequences.
+TEST(TscDocTerminal, LeavingATerminalWithoutAScreenOfItsOwnClearsItAndGoesOnAtTheBottom) {
+  TSC_SKIP_WITHOUT("tmux");
+  struct Case {
+    std::string term;
+    std::vector<std::string> keys;  // how the reader ends it, or
+    int sig;                        // the signal that does
+    std::string status;
+  };
+  const Case cases[] = {
+      {"linux", {"q"}, 0, "status=0"},
+      {"vt220", {"Escape", "y"}, 0, "status=0"},
+      {"vt100", {}, SIGTERM, "status=143"},
+      {"linux", {}, SIGHUP, "status=129"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term + " " + c.status);
+    TempDir dir;
+    TmuxSession t =
+        session("stty -a > before.txt; echo BEFORE-MARKER; TERM=" + c.term +
+                    " sh -c 'echo $$ > pid.txt; exec \"$TSC_DOC\"'; echo \"status=$?\"; "
+                    "stty -a > after.txt; PS1='ready$ ' exec sh -i",
+                dir);
+    ASSERT_TRUE(leave_start_menu(t));
+    t.send_keys({"Down"});
+    ASSERT_TRUE(t.wait_for_text(" Line:     2"));
+    if (c.sig != 0) {
+      ASSERT_EQ(::kill(viewer_pid(dir), c.sig), 0);
+    } else if (c.keys.size() == 2) {
+      t.send_keys({c.keys[0]});
+      ASSERT_TRUE(t.wait_for_text("Quit? (Y/N) Y"));
+      t.send_keys({c.keys[1]});
+    } else {
+      t.send_keys(c.keys);
+    }
+    const ShellAfter after = check_shell(t, dir, c.status);
+    EXPECT_EQ(after.stty_after, after.stty_before);
+    for (const std::string& row : after.rows) {
+      EXPECT_EQ(row.find("Line:"), std::string::npos) << row;
+    }
+    // What the shell wrote next (the signal's name, then the status) began on
+    // the last row and scrolled up from there; everything above it is blank.
+    std::size_t first = 0;
+    while (first < after.rows.size() &&
+           after.rows[first].find_first_not_of(' ') == std::string::npos) {
+      ++first;
+    }
+    ASSERT_LT(first + 1, after.rows.size());
+    EXPECT_GE(first, 15u);
+    const std::string signal_name = c.sig == SIGTERM  ? "Terminated"
+                                    : c.sig == SIGHUP ? "Hangup"
+                                                      : "";
+    if (!signal_name.empty()) {
+      EXPECT_TRUE(after.rows[first].starts_with(signal_name)) << after.rows[first];
+    }
+    EXPECT_TRUE(after.rows[signal_name.empty() ? first : first + 1].starts_with(c.status));
+    const Screen s = t.capture();
+    for (std::size_t row = first; row < s.rows.size(); ++row) {
+      for (const ScreenCell& cell : s.rows[row]) {
+        if (cell.ch == " ") continue;
+        EXPECT_EQ(cell.fg, -1) << "row " << row + 1;
+        EXPECT_EQ(cell.bg, -1) << "row " << row + 1;
+        EXPECT_FALSE(cell.bold || cell.reverse) << "row " << row + 1;
+      }
+    }
+  }
+}
+
+// Where the terminal cannot hide its cursor (vt100, ansi), it rests at the
+// start of the status line after every screen, not where the last change was
+// written; where it can, it is hidden while paging. At a question it stands
+// on the default answer either way.
+TEST(TscDocTerminal, TheCursorIsHiddenOrRestsAtTheStartOfTheStatusLine) {
+  TSC_SKIP_WITHOUT("tmux");
+  for (const std::string term : {"vt100", "ansi", "tmux-256color"}) {
+    SCOPED_TRACE(term);
+    const bool hides = term == "tmux-256color";
+    TempDir dir;
+    TmuxSession t("\"$TSC_DOC\"", dir.path(), 80, 25, term,
+                  {"LANG=C.UTF-8", "TSC_DOC=" + tsc_doc()});
+    ASSERT_TRUE(leave_start_menu(t));
+    auto expect_paging_cursor = [&] {
+      const TmuxSession::Cursor at = t.cursor();
+      EXPECT_EQ(at.visible, !hides);
+      if (!hides) {
+        EXPECT_EQ(at.col, 0);
+        EXPECT_EQ(at.row, 24);
+      }
+    };
+    t.send_keys({"Down"});
+    ASSERT_TRUE(t.wait_for_text(" Line:     2"));
+    expect_paging_cursor();
+    t.send_keys({"Escape"});
+    ASSERT_TRUE(t.wait_for_text("Quit? (Y/N) Y"));
+    const TmuxSession::Cursor asking = t.cursor();
+    EXPECT_TRUE(asking.visible);
+    EXPECT_EQ(asking.col, 14);
+    EXPECT_EQ(asking.row, 24);
+    t.send_keys({"n"});
+    ASSERT_TRUE(t.wait_for_text("<Q>uit"));
+    expect_paging_cursor();
+    t.send_keys({"q"});
+    ASSERT_TRUE(t.wait_for_exit());
+  }
 }
 
 // Processor time a process has used, in clock ticks.

@@ -1,5 +1,6 @@
 #include "viewer/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace {
 
 using Base = FunctionKey::Base;
 
-constexpr char32_t kEsc = 27;
+constexpr unsigned char kEsc = 27;
 // Longest run of parameter bytes taken as one key sequence; anything longer is
 // not a key and is dropped, so a stream of junk cannot pile up.
 constexpr std::size_t kMaxSequence = 24;
@@ -106,19 +107,100 @@ std::optional<Key> alt_key(char32_t c) {
   }
 }
 
+using Bytes = std::span<const unsigned char>;
+
+// A typed character at the front of the bytes: its code point, or the byte
+// itself where it is no character of the terminal's character set (meta).
+struct Typed {
+  char32_t code_point = 0;
+  bool meta_byte = false;
+  std::size_t length = 0;  // 0: the character is not complete yet
+};
+
+bool continuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
+
+// One UTF-8 character; a byte that starts none (or a malformed one) stands
+// for itself.
+Typed utf8_character(Bytes in, bool more_may_follow) {
+  const unsigned char b = in[0];
+  if (b < 0x80) return {b, false, 1};
+  std::size_t length = 0;
+  char32_t cp = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2, cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3, cp = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4, cp = b & 0x07;
+  } else {
+    return {b, true, 1};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == in.size()) {
+      if (more_may_follow) return {0, false, 0};
+      return {b, true, 1};
+    }
+    if (!continuation(in[i])) return {b, true, 1};
+    cp = (cp << 6) | (in[i] & 0x3F);
+  }
+  // Overlong forms, surrogates and what lies beyond Unicode are no characters.
+  const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+  if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {b, true, 1};
+  return {cp, false, length};
+}
+
+Typed typed_character(Bytes in, bool more_may_follow, const TerminalKeys& terminal) {
+  if (terminal.utf8) return utf8_character(in, more_may_follow);
+  const unsigned char b = in[0];
+  if (b < 0x80) return {b, false, 1};
+  const char32_t cp = terminal.high_bytes[b - 0x80];
+  if (cp == 0) return {b, true, 1};
+  return {cp, false, 1};
+}
+
 // A typed character: ASCII and control codes as they are (the terminal's DEL is
-// the PC's Backspace), other characters as their code page 437 byte.
-std::optional<Key> character_key(char32_t c) {
+// the PC's Backspace), other characters as their code page 437 byte. A
+// character with the meta bit (a terminal that sends Alt+c as 0xE3) that code
+// page 437 has no glyph for is Alt with the character below it; one with a
+// glyph (a typed letter with an accent) is that glyph.
+std::optional<Key> character_key(const Typed& t) {
+  const char32_t c = t.code_point;
+  if (t.meta_byte) return alt_key(c & 0x7F);
   if (c == 0) return extended(0x03);  // Ctrl+2, the PC's NUL key
   if (c == 0x7F) return ordinary(8);
   if (c < 0x80) return ordinary(static_cast<std::uint8_t>(c));
   const int b = cp437_byte_of(c);
-  if (b < 0) return std::nullopt;
-  return ordinary(static_cast<std::uint8_t>(b));
+  if (b >= 0) return ordinary(static_cast<std::uint8_t>(b));
+  if (c <= 0xFF) return alt_key(c & 0x7F);
+  return std::nullopt;
 }
 
-bool is_char(const TermInput& in, char32_t c) {
-  return !in.is_function && in.ch == c;
+// How the bytes stand to the sequences of the terminal's description.
+struct SequenceMatch {
+  const KeySequence* whole = nullptr;  // the longest one the bytes begin with
+  bool longer_may_come = false;        // the bytes are the start of one
+};
+
+SequenceMatch match_sequence(Bytes in, const TerminalKeys& terminal) {
+  SequenceMatch m;
+  for (const KeySequence& k : terminal.sequences) {
+    const std::string_view seq = k.bytes;
+    // A lone Esc or a printable character is no key of its own.
+    if (seq.size() == 1 && (seq[0] == kEsc || (seq[0] >= 0x20 && seq[0] < 0x7F))) continue;
+    const std::size_t n = std::min(seq.size(), in.size());
+    if (!std::equal(seq.begin(), seq.begin() + n, in.begin(),
+                    [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; })) {
+      continue;
+    }
+    if (seq.size() > in.size()) {
+      m.longer_may_come = true;
+    } else if (m.whole == nullptr || seq.size() > m.whole->bytes.size()) {
+      m.whole = &k;
+    }
+  }
+  return m;
 }
 
 // The parameters and final byte of a key sequence after its introducer.
@@ -130,13 +212,12 @@ struct Sequence {
   std::size_t end = 0;  // index just past the final byte (or past what was read)
 };
 
-Sequence read_sequence(std::span<const TermInput> in, std::size_t start) {
+Sequence read_sequence(Bytes in, std::size_t start) {
   Sequence s;
   std::size_t i = start;
   bool in_number = false;
   for (; i < in.size() && i - start < kMaxSequence; ++i) {
-    if (in[i].is_function) break;
-    const char32_t c = in[i].ch;
+    const unsigned char c = in[i];
     if (c >= '0' && c <= '9') {
       if (s.count < 4) {
         if (!in_number) ++s.count;
@@ -308,26 +389,24 @@ std::optional<Key> ss3_key(const Sequence& s) {
 }
 
 // Esc [ [ A..E: F1..F5 of the Linux console.
-Decoded linux_console_key(std::span<const TermInput> in, bool more_may_follow) {
+Decoded linux_console_key(Bytes in, bool more_may_follow) {
   if (in.size() < 4) {
     if (more_may_follow) return {std::nullopt, 0};
     return {std::nullopt, in.size()};
   }
-  const TermInput& c = in[3];
-  if (!c.is_function && c.ch >= 'A' && c.ch <= 'E') {
-    return {pc_key_of(fkey(Base::f, 0, static_cast<int>(c.ch - 'A') + 1)), 4};
-  }
+  const unsigned char c = in[3];
+  if (c >= 'A' && c <= 'E') return {pc_key_of(fkey(Base::f, 0, c - 'A' + 1)), 4};
   return {std::nullopt, 3};
 }
 
 // After "Esc [" or "Esc O": the sequence, or Alt with the bracket or the letter
 // when nothing follows.
-Decoded sequence_key(std::span<const TermInput> in, bool more_may_follow, bool csi) {
+Decoded sequence_key(Bytes in, bool more_may_follow, bool csi) {
   if (in.size() == 2) {
     if (more_may_follow) return {std::nullopt, 0};
-    return {alt_key(in[1].ch), 2};
+    return {alt_key(in[1]), 2};
   }
-  if (csi && is_char(in[2], '[')) return linux_console_key(in, more_may_follow);
+  if (csi && in[2] == '[') return linux_console_key(in, more_may_follow);
   const Sequence s = read_sequence(in, 2);
   if (s.state == Sequence::State::incomplete) {
     if (more_may_follow) return {std::nullopt, 0};
@@ -337,23 +416,27 @@ Decoded sequence_key(std::span<const TermInput> in, bool more_may_follow, bool c
   return {csi ? csi_key(s) : ss3_key(s), s.end};
 }
 
-Decoded escape_key(std::span<const TermInput> in, bool more_may_follow) {
+Decoded escape_key(Bytes in, bool more_may_follow, const TerminalKeys& terminal) {
   if (in.size() == 1) {
     if (more_may_follow) return {std::nullopt, 0};
-    return {ordinary(27), 1};
+    return {ordinary(kEsc), 1};
   }
-  const TermInput& next = in[1];
-  if (next.is_function) {
-    // Some terminals send Alt with a cursor key as Esc before the key.
-    FunctionKey k = next.key;
+  const unsigned char next = in[1];
+  if (next == '[') return sequence_key(in, more_may_follow, true);
+  if (next == 'O') return sequence_key(in, more_may_follow, false);
+  // Some terminals send Alt with a key as Esc before the key's own sequence.
+  const SequenceMatch after = match_sequence(in.subspan(1), terminal);
+  if (after.longer_may_come && more_may_follow) return {std::nullopt, 0};
+  if (after.whole != nullptr) {
+    FunctionKey k = after.whole->key;
     k.mods |= kModAlt;
-    return {pc_key_of(k), 2};
+    return {pc_key_of(k), 1 + after.whole->bytes.size()};
   }
-  if (next.ch == '[') return sequence_key(in, more_may_follow, true);
-  if (next.ch == 'O') return sequence_key(in, more_may_follow, false);
-  if (const std::optional<Key> alt = alt_key(next.ch)) return {alt, 2};
+  if (next < 0x80) {
+    if (const std::optional<Key> alt = alt_key(next)) return {alt, 2};
+  }
   // Not an Alt combination: the Esc stands alone and what follows is its own key.
-  return {ordinary(27), 1};
+  return {ordinary(kEsc), 1};
 }
 
 std::vector<KeyCapability> build_capabilities() {
@@ -439,12 +522,16 @@ std::optional<Key> pc_key_of(const FunctionKey& key) {
   return std::nullopt;
 }
 
-Decoded decode_key(std::span<const TermInput> pending, bool more_may_follow) {
+Decoded decode_key(std::span<const unsigned char> pending, bool more_may_follow,
+                   const TerminalKeys& terminal) {
   if (pending.empty()) return {std::nullopt, 0};
-  const TermInput& first = pending.front();
-  if (first.is_function) return {pc_key_of(first.key), 1};
-  if (first.ch == kEsc) return escape_key(pending, more_may_follow);
-  return {character_key(first.ch), 1};
+  const SequenceMatch m = match_sequence(pending, terminal);
+  if (m.longer_may_come && more_may_follow) return {std::nullopt, 0};
+  if (m.whole != nullptr) return {pc_key_of(m.whole->key), m.whole->bytes.size()};
+  if (pending[0] == kEsc) return escape_key(pending, more_may_follow, terminal);
+  const Typed t = typed_character(pending, more_may_follow, terminal);
+  if (t.length == 0) return {std::nullopt, 0};
+  return {character_key(t), t.length};
 }
 
 std::span<const KeyCapability> key_capabilities() {

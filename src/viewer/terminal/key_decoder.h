@@ -1,14 +1,17 @@
 #pragma once
 // Turns what a terminal sends for a key into the key a PC keyboard would give:
 // an ordinary code, or a BIOS scan code with the extended flag. No terminal in
-// here: the back end hands over the characters and the recognised keys it read,
-// and this decides which PC key they were.
+// here: the back end hands over the bytes it read and what the terminal's
+// description says of its keys, and this decides which PC key they were.
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "viewer/screen/platform.h"
 
@@ -20,7 +23,7 @@ inline constexpr int kModShift = 1;
 inline constexpr int kModAlt = 2;
 inline constexpr int kModCtrl = 4;
 
-// A key the terminal library recognised from its key table.
+// A key as the terminal description names it: a base key and its modifiers.
 struct FunctionKey {
   enum class Base : std::uint8_t {
     up,
@@ -44,40 +47,49 @@ struct FunctionKey {
   bool operator==(const FunctionKey&) const = default;
 };
 
-// One thing the terminal library handed over: a typed character (a Unicode
-// code point, or a control code) or a recognised key.
-struct TermInput {
-  bool is_function = false;
-  char32_t ch = 0;
-  FunctionKey key{};
+// A sequence the terminal's description says one of its keys sends.
+struct KeySequence {
+  std::string bytes;
+  FunctionKey key;
+};
 
-  static TermInput character(char32_t c) { return TermInput{false, c, {}}; }
-  static TermInput function(FunctionKey k) { return TermInput{true, 0, k}; }
-  bool operator==(const TermInput&) const = default;
+// What the decoder knows of the terminal besides the common sequences: what
+// its description says its keys send, and how typed characters come: as UTF-8,
+// or one byte each in the locale's own 8-bit character set (high_bytes[b] is
+// what byte 0x80 + b stands for, 0 for nothing).
+struct TerminalKeys {
+  std::vector<KeySequence> sequences;
+  bool utf8 = true;
+  std::array<char32_t, 128> high_bytes{};
 };
 
 struct Decoded {
-  // The key, or nothing when the inputs stand for no PC key (they are dropped).
+  // The key, or nothing when the bytes stand for no PC key (they are dropped).
   std::optional<Key> key;
-  // How many inputs from the front were used; 0 means the front starts a key
-  // sequence that is not complete yet.
+  // How many bytes from the front were used; 0 means the front starts a key
+  // sequence (or a character) that is not complete yet.
   std::size_t consumed = 0;
 };
 
-// Decodes the first key of `pending`. An Esc may start an Alt combination or a
-// key sequence the terminal library did not know; while more_may_follow is true
-// such a start is reported as incomplete (consumed 0), so that the caller can
+// Decodes the first key of the bytes the terminal sent. A sequence of the
+// terminal's description is taken first; then the common ones (CSI and SS3
+// keys with their modifiers, the Linux console's F-keys, rxvt's), Esc before
+// a key as Alt, and typed characters as their code page 437 byte, a character
+// with the meta bit and no code page 437 glyph as Alt with the character
+// without it. While more_may_follow is true a start that may grow into a
+// longer key is reported as incomplete (consumed 0), so that the caller can
 // wait a moment for the rest. With more_may_follow false every non-empty input
 // is decided: consumed is at least 1.
-Decoded decode_key(std::span<const TermInput> pending, bool more_may_follow);
+Decoded decode_key(std::span<const unsigned char> pending, bool more_may_follow,
+                   const TerminalKeys& terminal);
 
 // The PC key of a recognised key, or nothing for a combination the PC has no
 // code for.
 std::optional<Key> pc_key_of(const FunctionKey& key);
 
 // Terminal description names of key capabilities (as the terminfo database
-// names them) and the key each stands for. The back end asks its terminal which
-// key code each one has.
+// names them) and the key each stands for. The back end asks the description
+// which sequence each one sends.
 struct KeyCapability {
   std::string_view name;
   FunctionKey key;

@@ -1,26 +1,24 @@
 #include "viewer/terminal/terminal_session.h"
 
-#include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <deque>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "shared/cp437.h"
 #include "shared/file_descriptor.h"
 #include "shared/terminal_restore.h"
-#include "viewer/screen/cell_grid.h"
 #include "viewer/screen/screen.h"
 #include "viewer/terminal/key_decoder.h"
 #include "viewer/terminal/terminal_writer.h"
@@ -44,6 +42,38 @@ bool no_color_requested() {
   return v != nullptr && v[0] != '\0';
 }
 
+std::string terminal_type() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr ? term : "";
+}
+
+// A resize only sets the flag and wakes the key wait through a pipe; the
+// repaint happens there, outside the handler.
+volatile std::sig_atomic_t g_resized = 0;
+int g_wake_fd = -1;
+
+void on_resize(int) {
+  const int saved_errno = errno;
+  g_resized = 1;
+  if (g_wake_fd >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(g_wake_fd, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+// What the bytes 0x80..0xFF stand for in the locale's 8-bit character set.
+std::array<char32_t, 128> high_bytes_of_locale() {
+  std::array<char32_t, 128> high{};
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const char c = static_cast<char>(b);
+    wchar_t wc = 0;
+    std::mbstate_t state{};
+    if (std::mbrtowc(&wc, &c, 1, &state) == 1) high[b - 0x80] = static_cast<char32_t>(wc);
+  }
+  return high;
+}
+
 }  // namespace
 
 std::string small_terminal_notice(int cols, int rows) {
@@ -52,209 +82,153 @@ std::string small_terminal_notice(int cols, int rows) {
          std::to_string(rows) + ".";
 }
 
+std::string refusal_text(SessionStart why) {
+  const std::string term = terminal_type();
+  switch (why) {
+    case SessionStart::not_a_terminal:
+      return "tsc-doc: the manual needs a terminal on standard input and output";
+    case SessionStart::unknown_terminal:
+      if (term.empty()) return "tsc-doc: TERM is not set, so the terminal is not known";
+      return "tsc-doc: the terminal database does not know the terminal \"" + term + "\" (TERM)";
+    case SessionStart::cannot_address:
+      return "tsc-doc: the terminal \"" + term +
+             "\" cannot move its cursor, which the manual needs";
+    case SessionStart::started:
+      break;
+  }
+  return {};
+}
+
 struct TerminalSession::Session {
-  SCREEN* screen = nullptr;
   termios saved{};
-  ColourDepth depth = ColourDepth::none;
-  // What each byte of the grid is drawn as on this terminal.
-  std::array<wchar_t, 256> glyph{};
-  // Key codes of the terminal description's keys.
-  std::unordered_map<int, FunctionKey> function_keys;
-
-  std::vector<TermInput> pending;  // read, but not yet a whole key
-  std::deque<Key> keys;            // decoded, not yet taken
-
-  TerminfoCodes codes;
+  struct sigaction saved_resize {};
+  TerminalCodes codes;
+  TerminalKeys keys;
   TerminalWriter writer{codes, kFirstTextRow, kLastTextRow};
+  int wake[2] = {-1, -1};
+  int cols = kNeededCols;
+  int rows = kNeededRows;
   // The grid last shown, for a repaint after a resize.
   CellGrid shown;
+  bool have_shown = false;
   bool showing_notice = false;
-  int cursor_visibility = -1;
 
-  void set_up_glyphs();
-  void set_up_colours();
-  void set_up_keys();
-  std::string leave_sequence() const;
+  std::vector<unsigned char> pending;  // read, but not yet a whole key
+  std::deque<Key> ready;               // decoded, not yet taken
 
+  static void emit(const std::string& bytes) { write_all(STDOUT_FILENO, bytes); }
+  void read_size();
   void show(const CellGrid& grid);
-  void show_notice(int cols, int rows);
-  void set_cursor_visibility(int v);
-
-  bool read_input(int timeout_ms, TermInput& out);
+  void repaint_after_resize();
+  bool wait(int timeout_ms, bool for_input);
+  bool read_input();
   void collect_keys(bool block);
+  [[noreturn]] void terminal_gone();
 };
 
-void TerminalSession::Session::set_up_glyphs() {
-  // With a UTF-8 locale every glyph can be shown; otherwise a glyph the
-  // locale's character set lacks is drawn as an ASCII look-alike.
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  for (int b = 0; b < 256; ++b) {
-    const char32_t cp = cp437_code_point(static_cast<unsigned char>(b));
-    bool ok = utf8 || cp < 0x80;
-    if (!ok) {
-      char buf[MB_LEN_MAX];
-      std::mbstate_t state{};
-      ok = std::wcrtomb(buf, static_cast<wchar_t>(cp), &state) != static_cast<std::size_t>(-1);
-    }
-    glyph[b] = ok ? static_cast<wchar_t>(cp)
-                  : static_cast<wchar_t>(ascii_stand_in(static_cast<unsigned char>(b)));
+void TerminalSession::Session::read_size() {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+  } else if (codes.columns > 0 && codes.lines > 0) {
+    cols = codes.columns;
+    rows = codes.lines;
   }
-}
-
-void TerminalSession::Session::set_up_colours() {
-  depth = ColourDepth::none;
-  if (no_color_requested() || !has_colors()) return;
-  if (start_color() == ERR) return;
-  if (COLORS >= 16 && COLOR_PAIRS > colour_pairs_needed(ColourDepth::sixteen)) {
-    depth = ColourDepth::sixteen;
-  } else if (COLORS >= 8 && COLOR_PAIRS > colour_pairs_needed(ColourDepth::eight)) {
-    depth = ColourDepth::eight;
-  } else {
-    return;
-  }
-  const int n = colours_of(depth);
-  for (int bg = 0; bg < n; ++bg) {
-    for (int fg = 0; fg < n; ++fg) {
-      if (fg == bg) continue;
-      TerminalStyle st;
-      st.fg = fg;
-      st.bg = bg;
-      init_pair(static_cast<short>(colour_pair_of(st, depth)), static_cast<short>(fg),
-                static_cast<short>(bg));
-    }
-  }
-}
-
-void TerminalSession::Session::set_up_keys() {
-  // The terminal description tells which sequence each key sends; the library
-  // has given each a code. Modified keys (Ctrl+PgDn, Shift+F1) have codes
-  // beyond the standard ones, found by their description names.
-  for (const KeyCapability& cap : key_capabilities()) {
-    const std::string sequence = capability(std::string(cap.name).c_str());
-    if (sequence.empty()) continue;
-    const int code = key_defined(sequence.c_str());
-    if (code > 0 && function_keys.find(code) == function_keys.end()) {
-      function_keys.emplace(code, cap.key);
-    }
-  }
-}
-
-std::string TerminalSession::Session::leave_sequence() const {
-  // What ending full-screen mode sends, for the signal handler, which cannot
-  // ask the library: plain attributes, the cursor shown, the keypad back in
-  // its normal mode, the screen as it was before.
-  std::string out = codes.region(1, LINES);
-  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) out += capability(name);
-  return out;
-}
-
-void TerminalSession::Session::set_cursor_visibility(int v) {
-  if (v == cursor_visibility) return;
-  curs_set(v);
-  cursor_visibility = v;
-}
-
-void TerminalSession::Session::show_notice(int cols, int rows) {
-  if (!showing_notice) {
-    write_all(STDOUT_FILENO, writer.release(rows));
-    erase();
-    const std::string notice = small_terminal_notice(cols, rows);
-    mvaddstr(0, 0, notice.c_str());
-    set_cursor_visibility(0);
-    refresh();
-  }
-  showing_notice = true;
+  writer.set_size(cols, rows);
 }
 
 void TerminalSession::Session::show(const CellGrid& grid) {
-  int rows = 0, cols = 0;
-  getmaxyx(stdscr, rows, cols);
   shown = grid;
+  have_shown = true;
   if (!terminal_fits(cols, rows)) {
-    show_notice(cols, rows);
+    if (!showing_notice) emit(writer.notice(small_terminal_notice(cols, rows)));
+    showing_notice = true;
     return;
   }
-  if (showing_notice) {
-    // The notice came through the library; what the writer knew is gone.
-    writer.forget();
-    showing_notice = false;
-  }
-  const bool visible =
-      grid.cursor_shape.visible() && CellGrid::on_screen(grid.cursor_col, grid.cursor_row);
-  if (!visible) set_cursor_visibility(0);
-  write_all(STDOUT_FILENO, writer.update(grid));
-  if (visible) set_cursor_visibility(1);
+  showing_notice = false;
+  emit(writer.update(grid));
 }
 
-bool TerminalSession::Session::read_input(int timeout_ms, TermInput& out) {
+void TerminalSession::Session::repaint_after_resize() {
+  // Repaint all of it: the terminal may have lost or moved what it showed.
+  read_size();
+  writer.forget();
+  showing_notice = false;
+  set_signal_restore_bytes(writer.leave());
+  if (have_shown) show(shown);
+}
+
+// Waits until the terminal has bytes to read (for_input) or the time is up,
+// repainting on every resize meanwhile; a timeout below 0 waits without end.
+// Returns whether there are bytes to read.
+bool TerminalSession::Session::wait(int timeout_ms, bool for_input) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    timeout(timeout_ms);
-    wint_t ch = 0;
-    errno = 0;
-    const int r = get_wch(&ch);
-    if (r == ERR) {
-      if (timeout_ms >= 0 || errno == EINTR) return false;
-      // A blocking read that fails for any other reason means the terminal
-      // has gone: end the way a closed window ends the viewer. Where hangups
-      // are ignored (under nohup) there is still no one left to read keys from.
-      std::raise(SIGHUP);
-      endwin();
-      tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-      std::_Exit(128 + SIGHUP);
+    if (g_resized) {
+      g_resized = 0;
+      repaint_after_resize();
     }
-    if (r == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
-        // Repaint all of it: the terminal may have lost or moved what it showed.
-        // The library puts its own (empty) picture up first, so that it has
-        // nothing left to draw later.
-        refresh();
-        showing_notice = false;
-        write_all(STDOUT_FILENO, writer.release(LINES));
-        set_signal_restore_bytes(leave_sequence());
-        show(shown);
-        continue;
-      }
-      const auto it = function_keys.find(static_cast<int>(ch));
-      if (it == function_keys.end()) {
-        if (timeout_ms >= 0) return false;
-        continue;  // a key the viewer has no use for (a mouse report, say)
-      }
-      out = TermInput::function(it->second);
-      return true;
+    int left = -1;
+    if (timeout_ms >= 0) {
+      const auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      left = ms > 0 ? static_cast<int>(ms) : 0;
     }
-    out = TermInput::character(static_cast<char32_t>(ch));
+    pollfd fds[2] = {{wake[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    const int r = ::poll(fds, for_input ? 2 : 1, left);
+    if (r < 0) {
+      if (errno != EINTR) terminal_gone();
+      continue;
+    }
+    if (r == 0) return false;
+    if (fds[0].revents != 0) {
+      char drained[64];
+      while (::read(wake[0], drained, sizeof drained) > 0) {
+      }
+    }
+    if (for_input && fds[1].revents != 0) return true;
+  }
+}
+
+// Takes what the terminal has sent; false when nothing came after all.
+bool TerminalSession::Session::read_input() {
+  unsigned char buf[256];
+  const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+  if (n > 0) {
+    pending.insert(pending.end(), buf, buf + n);
     return true;
   }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  // The end of the input, or a read that fails: the terminal has gone.
+  terminal_gone();
+}
+
+void TerminalSession::Session::terminal_gone() {
+  // End the way a closed window ends the viewer. Where hangups are ignored
+  // (under nohup) there is still no one left to read keys from.
+  std::raise(SIGHUP);
+  restore_terminal_now();
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  std::_Exit(128 + SIGHUP);
 }
 
 void TerminalSession::Session::collect_keys(bool block) {
-  TermInput in;
   if (pending.empty()) {
-    if (block) {
-      while (!read_input(-1, in)) {
-      }
-    } else if (!read_input(0, in)) {
-      return;
-    }
-    pending.push_back(in);
+    if (!wait(block ? -1 : 0, true) || !read_input()) return;
   }
-  for (;;) {
-    Decoded d = decode_key(pending, pending.size() < kMaxPending);
+  while (!pending.empty()) {
+    Decoded d = decode_key(pending, pending.size() < kMaxPending, keys);
     if (d.consumed == 0) {
-      // An Esc that may begin a longer key: give the rest a moment to arrive.
-      if (read_input(kEscDelayMs, in)) {
-        pending.push_back(in);
-        continue;
-      }
-      d = decode_key(pending, false);
+      // A start that may grow into a longer key: give the rest a moment.
+      if (wait(kEscDelayMs, true) && read_input()) continue;
+      d = decode_key(pending, false, keys);
     }
-    if (d.key) keys.push_back(*d.key);
+    if (d.key) ready.push_back(*d.key);
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(d.consumed));
-    if (pending.empty()) {
-      // Keys typed ahead are taken now, so that key_waiting sees them.
-      if (!read_input(0, in)) return;
-      pending.push_back(in);
-    }
+    // Keys typed ahead are taken now, so that key_waiting sees them.
+    if (pending.empty() && wait(0, true)) read_input();
   }
 }
 
@@ -264,47 +238,53 @@ TerminalSession::~TerminalSession() {
   stop();
 }
 
-bool TerminalSession::start() {
-  if (session_) return true;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+SessionStart TerminalSession::start() {
+  if (session_) return SessionStart::started;
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return SessionStart::not_a_terminal;
   std::setlocale(LC_CTYPE, "");
+  std::optional<TerminalCodes> codes = load_terminal_codes(terminal_type(), no_color_requested());
+  if (!codes) return SessionStart::unknown_terminal;
+  if (!codes->addresses_cursor()) return SessionStart::cannot_address;
+
   auto s = std::make_unique<Session>();
-  if (tcgetattr(STDIN_FILENO, &s->saved) != 0) return false;
-  // Handlers first, so that the library does not put its own in their place.
+  if (::tcgetattr(STDIN_FILENO, &s->saved) != 0) return SessionStart::not_a_terminal;
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  s->codes = std::move(*codes);
+  s->codes.glyphs = glyphs_for_locale(utf8);
+  s->keys.sequences = s->codes.keys;
+  s->keys.utf8 = utf8;
+  if (!utf8) s->keys.high_bytes = high_bytes_of_locale();
+  if (::pipe2(s->wake, O_CLOEXEC | O_NONBLOCK) != 0) return SessionStart::not_a_terminal;
+  g_wake_fd = s->wake[1];
+
+  // From here on a signal that ends the viewer gives the terminal back.
   arm_signal_restore(STDOUT_FILENO, "");
   set_signal_restore_modes(STDIN_FILENO, &s->saved);
-  s->screen = newterm(nullptr, stdout, stdin);
-  if (s->screen == nullptr) {
-    disarm_signal_restore();
-    set_signal_restore_modes(STDIN_FILENO, nullptr);
-    return false;
-  }
-  set_escdelay(kEscDelayMs);
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  s->set_up_glyphs();
-  s->set_up_colours();
-  s->set_up_keys();
-  s->codes.read(s->depth, s->glyph);
-  // The library clears the screen on its first refresh; that happens now,
-  // before the viewer draws, and never again.
-  refresh();
-  // Now that the terminal's own sequences are known, a signal can undo them.
-  set_signal_restore_bytes(s->leave_sequence());
-  s->set_cursor_visibility(0);
+  termios raw = s->saved;
+  ::cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+  struct sigaction resize {};
+  resize.sa_handler = on_resize;
+  sigemptyset(&resize.sa_mask);
+  ::sigaction(SIGWINCH, &resize, &s->saved_resize);
+
+  s->read_size();
+  Session::emit(s->writer.enter());
+  set_signal_restore_bytes(s->writer.leave());
   session_ = std::move(s);
-  return true;
+  return SessionStart::started;
 }
 
 void TerminalSession::stop() {
   if (!session_) return;
-  write_all(STDOUT_FILENO, session_->writer.release(LINES));
-  endwin();
-  delscreen(session_->screen);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &session_->saved);
+  Session::emit(session_->writer.release());
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &session_->saved);
+  ::sigaction(SIGWINCH, &session_->saved_resize, nullptr);
+  g_wake_fd = -1;
+  ::close(session_->wake[0]);
+  ::close(session_->wake[1]);
   disarm_signal_restore();
   set_signal_restore_modes(STDIN_FILENO, nullptr);
   session_.reset();
@@ -315,31 +295,32 @@ Key TerminalSession::read_key(const CellGrid& grid) {
   // the only useful answer.
   if (!session_) return Key{'Q', false};
   session_->show(grid);
-  while (session_->keys.empty()) session_->collect_keys(true);
-  const Key k = session_->keys.front();
-  session_->keys.pop_front();
+  while (session_->ready.empty()) session_->collect_keys(true);
+  const Key k = session_->ready.front();
+  session_->ready.pop_front();
   return k;
 }
 
 bool TerminalSession::key_waiting(const CellGrid& grid) {
   if (!session_) return false;
   session_->show(grid);
-  if (session_->keys.empty()) session_->collect_keys(false);
-  return !session_->keys.empty();
+  if (session_->ready.empty()) session_->collect_keys(false);
+  return !session_->ready.empty();
 }
 
 void TerminalSession::pause_ms(const CellGrid& grid, int ms) {
   if (!session_) return;
   session_->show(grid);
-  napms(ms);
+  // Keys typed meanwhile wait for their turn; only a resize is seen to.
+  session_->wait(ms, false);
 }
 
 void TerminalSession::bell() {
-  if (session_) beep();
+  if (session_) Session::emit(session_->writer.bell());
 }
 
 bool TerminalSession::colour_display() const {
-  return session_ != nullptr && session_->depth != ColourDepth::none;
+  return session_ != nullptr && session_->codes.depth != ColourDepth::none;
 }
 
 }  // namespace tsc::viewer

@@ -1,11 +1,16 @@
 #include "viewer/terminal/terminfo_codes.h"
 
-#include <curses.h>
 #include <term.h>
+// The terminal database's header names every capability as a macro; these
+// three are also names of this program's own.
+#undef columns
+#undef lines
+#undef insert_character
 
 #include <climits>
 #include <cwchar>
 
+#include "shared/cp437.h"
 #include "shared/pc_colour.h"
 
 namespace tsc::viewer {
@@ -76,34 +81,8 @@ TerminalStyle terminal_style(std::uint8_t attr, ColourDepth depth) {
   return st;
 }
 
-int colour_pair_of(const TerminalStyle& style, ColourDepth depth) {
-  const int n = colours_of(depth);
-  if (n == 0) return 0;
-  const int fg = style.fg < style.bg ? style.fg : style.fg - 1;
-  return 1 + style.bg * (n - 1) + fg;
-}
-
-int colour_pairs_needed(ColourDepth depth) {
-  const int n = colours_of(depth);
-  return n * (n - 1);
-}
-
-int colours_of(ColourDepth depth) {
-  switch (depth) {
-    case ColourDepth::sixteen:
-      return 16;
-    case ColourDepth::eight:
-      return 8;
-    default:
-      return 0;
-  }
-}
 
 namespace {
-
-bool is_capability(const char* s) {
-  return s != nullptr && s != reinterpret_cast<char*>(-1);
-}
 
 std::string with_parameters(const std::string& cap, int a, int b = 0) {
   if (cap.empty()) return {};
@@ -112,7 +91,7 @@ std::string with_parameters(const std::string& cap, int a, int b = 0) {
 }
 
 // Two select-graphic-rendition sequences ("ESC [ 3 3 m", "ESC [ 4 4 m") as
-// one; nothing when either is of another form.
+// one; both as they are when either is of another form.
 std::string joined_sgr(const std::string& a, const std::string& b) {
   auto plain = [](const std::string& s) {
     return s.size() > 3 && s.starts_with("\x1b[") && s.back() == 'm' &&
@@ -122,40 +101,30 @@ std::string joined_sgr(const std::string& a, const std::string& b) {
   return a.substr(0, a.size() - 1) + ";" + b.substr(2);
 }
 
+// n times a sequence that does it once, or the one that takes a count,
+// whichever is shorter; empty when the terminal has neither.
+std::string counted(const std::string& once, const std::string& with_count, int n) {
+  std::string repeated;
+  if (!once.empty()) {
+    for (int i = 0; i < n; ++i) repeated += once;
+  }
+  const std::string counted = n == 1 && !once.empty() ? std::string() : with_parameters(with_count, n);
+  if (repeated.empty()) return counted;
+  if (counted.empty() || repeated.size() <= counted.size()) return repeated;
+  return counted;
+}
+
+// The capabilities of the description set up last, read into codes.
+std::string text(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return strip_padding(s);
+}
+
 }  // namespace
 
-std::string capability(const char* name) {
-  const char* s = tigetstr(name);
-  return is_capability(s) ? strip_padding(s) : std::string();
-}
-
-void TerminfoCodes::read(ColourDepth depth, const std::array<wchar_t, 256>& glyphs) {
-  depth_ = depth;
-  cup_ = capability("cup");
-  cuf_ = capability("cuf");
-  csr_ = capability("csr");
-  ind_ = capability("ind");
-  ri_ = capability("ri");
-  // Without back colour erase an erased row is in the terminal's own
-  // colours, not the viewer's.
-  el_ = tigetflag("bce") > 0 ? capability("el") : std::string();
-  sgr0_ = capability("sgr0");
-  bold_ = capability("bold");
-  rev_ = capability("rev");
-  smul_ = capability("smul");
-  setaf_ = capability("setaf");
-  setab_ = capability("setab");
-  clear_ = capability("clear");
-  for (int b = 0; b < 256; ++b) {
-    char buf[MB_LEN_MAX];
-    std::mbstate_t state{};
-    const std::size_t n = std::wcrtomb(buf, glyphs[b], &state);
-    glyph_[b] = n == static_cast<std::size_t>(-1) ? std::string("?") : std::string(buf, n);
-  }
-}
-
-std::string TerminfoCodes::move(int col, int row) const {
-  std::string out = with_parameters(cup_, row - 1, col - 1);
+std::string TerminalCodes::move(int col, int row) const {
+  std::string out = with_parameters(cup, row - 1, col - 1);
   // "ESC [ row ; 1 H" says the same without the column, which is 1 by default.
   if (col == 1 && out.starts_with("\x1b[") && out.ends_with(";1H") &&
       out.find_first_not_of("0123456789", 2) == out.size() - 3) {
@@ -164,31 +133,156 @@ std::string TerminfoCodes::move(int col, int row) const {
   return out;
 }
 
-std::string TerminfoCodes::right(int n) const {
-  return with_parameters(cuf_, n);
+std::string TerminalCodes::column(int col) const {
+  return with_parameters(hpa, col - 1);
 }
 
-std::string TerminfoCodes::style(const TerminalStyle& st) const {
-  std::string out = sgr0_;
-  if (st.bold) out += bold_;
-  if (st.reverse) out += rev_;
-  if (st.underline) out += smul_;
-  if (depth_ != ColourDepth::none) {
-    out += joined_sgr(with_parameters(setaf_, st.fg), with_parameters(setab_, st.bg));
+std::string TerminalCodes::row(int row) const {
+  return with_parameters(vpa, row - 1);
+}
+
+std::string TerminalCodes::right(int n) const {
+  return counted(cuf1, cuf, n);
+}
+
+std::string TerminalCodes::left(int n) const {
+  // A backspace moves left on every terminal that has cub1 as one.
+  return counted(cub1, {}, n);
+}
+
+std::string TerminalCodes::style(const TerminalStyle& st) const {
+  std::string out = sgr0;
+  if (st.bold) out += bold;
+  if (st.reverse) out += rev;
+  if (st.underline) out += smul;
+  if (depth != ColourDepth::none) {
+    out += joined_sgr(with_parameters(setaf, st.fg), with_parameters(setab, st.bg));
   }
   return out;
 }
 
-std::string TerminfoCodes::colours(const TerminalStyle& from, const TerminalStyle& to) const {
-  if (depth_ == ColourDepth::none) return {};
-  const std::string fg = from.fg == to.fg ? std::string() : with_parameters(setaf_, to.fg);
-  const std::string bg = from.bg == to.bg ? std::string() : with_parameters(setab_, to.bg);
-  if (fg.empty() || bg.empty()) return fg + bg;
-  return joined_sgr(fg, bg);
+std::string TerminalCodes::added(const TerminalStyle& from, const TerminalStyle& to) const {
+  std::string attributes;
+  if (to.bold && !from.bold) attributes += bold;
+  if (to.reverse && !from.reverse) attributes += rev;
+  if (to.underline && !from.underline) attributes += smul;
+  std::string colours;
+  if (depth != ColourDepth::none) {
+    const std::string fg = from.fg == to.fg ? std::string() : with_parameters(setaf, to.fg);
+    const std::string bg = from.bg == to.bg ? std::string() : with_parameters(setab, to.bg);
+    if ((from.fg != to.fg && fg.empty()) || (from.bg != to.bg && bg.empty())) return {};
+    colours = joined_sgr(fg, bg);
+    if (fg.empty() || bg.empty()) colours = fg + bg;
+  }
+  if (attributes.empty()) return colours;
+  if (colours.empty()) return attributes;
+  return joined_sgr(attributes, colours);
 }
 
-std::string TerminfoCodes::region(int top, int bottom) const {
-  return with_parameters(csr_, top - 1, bottom - 1);
+std::string TerminalCodes::region(int top, int bottom) const {
+  return with_parameters(csr, top - 1, bottom - 1);
+}
+
+std::string TerminalCodes::scroll_up(int n) const {
+  return counted(ind, indn, n);
+}
+
+std::string TerminalCodes::scroll_down(int n) const {
+  return counted(ri, rin, n);
+}
+
+std::string TerminalCodes::insert_lines(int n) const {
+  return counted(il1, il, n);
+}
+
+std::string TerminalCodes::delete_lines(int n) const {
+  return counted(dl1, dl, n);
+}
+
+std::string TerminalCodes::erase_cells(int n) const {
+  return with_parameters(ech, n);
+}
+
+TerminalCodes::Insertion TerminalCodes::insert_character() const {
+  // A blank inserted first and then written over, or the character written
+  // in insert mode.
+  if (!ich1.empty()) return {ich1, {}};
+  if (!ich.empty()) return {with_parameters(ich, 1), {}};
+  if (!smir.empty() && !rmir.empty()) return {smir, rmir};
+  return {};
+}
+
+std::string TerminalCodes::repeat(unsigned char ch, int n) const {
+  return with_parameters(rep, ch, n);
+}
+
+std::optional<TerminalCodes> load_terminal_codes(const std::string& term, bool no_colour) {
+  TERMINAL* const before = cur_term;
+  int error = 0;
+  if (term.empty() || setupterm(term.c_str(), -1, &error) != 0) {
+    set_curterm(before);
+    return std::nullopt;
+  }
+  TerminalCodes c;
+  c.auto_margins = tigetflag("am") > 0;
+  c.delayed_wrap = tigetflag("xenl") > 0;
+  c.back_colour_erase = tigetflag("bce") > 0;
+  c.moves_in_style = tigetflag("msgr") > 0;
+  c.columns = std::max(tigetnum("cols"), 0);
+  c.lines = std::max(tigetnum("lines"), 0);
+  c.colours = std::max(tigetnum("colors"), 0);
+  std::string* const strings[] = {
+      &c.cup,  &c.hpa,  &c.vpa,  &c.cuf,   &c.cuf1, &c.cub1, &c.cud1,  &c.cuu1, &c.home,
+      &c.civis, &c.cnorm, &c.csr, &c.ind,  &c.ri,   &c.indn, &c.rin,   &c.il,   &c.il1,
+      &c.dl,   &c.dl1,  &c.el,   &c.ech,   &c.rep,  &c.ich,  &c.ich1,  &c.smir, &c.rmir,
+      &c.sgr0, &c.bold, &c.rev,  &c.smul,  &c.setaf, &c.setab, &c.clear, &c.smcup, &c.rmcup,
+      &c.smkx, &c.rmkx, &c.bel};
+  const char* const names[] = {"cup",  "hpa",  "vpa",  "cuf",   "cuf1",  "cub1",  "cud1",
+                               "cuu1", "home", "civis", "cnorm", "csr",   "ind",   "ri",
+                               "indn", "rin",  "il",   "il1",   "dl",    "dl1",   "el",
+                               "ech",  "rep",  "ich",  "ich1",  "smir",  "rmir",  "sgr0",
+                               "bold", "rev",  "smul", "setaf", "setab", "clear", "smcup",
+                               "rmcup", "smkx", "rmkx", "bel"};
+  static_assert(std::size(strings) == std::size(names));
+  for (std::size_t i = 0; i < std::size(names); ++i) *strings[i] = text(names[i]);
+  for (const KeyCapability& cap : key_capabilities()) {
+    std::string bytes = text(std::string(cap.name).c_str());
+    if (!bytes.empty()) c.keys.push_back(KeySequence{std::move(bytes), cap.key});
+  }
+  del_curterm(cur_term);
+  set_curterm(before);
+  // Colours need both a foreground and a background; eight at the least.
+  const bool can_colour = !c.setaf.empty() && !c.setab.empty();
+  if (!no_colour && can_colour && c.colours >= 16) {
+    c.depth = ColourDepth::sixteen;
+  } else if (!no_colour && can_colour && c.colours >= 8) {
+    c.depth = ColourDepth::eight;
+  }
+  return c;
+}
+
+std::array<std::string, 256> glyphs_for_locale(bool utf8) {
+  std::array<std::string, 256> glyphs;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    const char32_t cp = cp437_code_point(byte);
+    std::string& g = glyphs[b];
+    if (utf8) {
+      append_utf8(g, cp);
+      continue;
+    }
+    if (cp < 0x80) {
+      g = std::string(1, static_cast<char>(cp));
+      continue;
+    }
+    // A character of the locale's own character set, where it has one.
+    char buf[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t n = std::wcrtomb(buf, static_cast<wchar_t>(cp), &state);
+    g = n == static_cast<std::size_t>(-1) ? std::string(1, ascii_stand_in(byte))
+                                          : std::string(buf, n);
+  }
+  return glyphs;
 }
 
 std::string strip_padding(std::string_view capability) {

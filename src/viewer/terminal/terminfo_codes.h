@@ -1,14 +1,19 @@
 #pragma once
 // What the reader's terminal can do, as ready bytes: how a PC attribute looks
 // there (its colours, or bold, reverse and underline where it has none), the
-// sequences of its description with their padding taken out, and the bytes
-// each code page 437 character is drawn with. Only terminfo_codes.cpp asks
-// the terminal database.
+// sequences of its description with their padding taken out, the sequences
+// its keys send, and the bytes each code page 437 character is drawn with.
+// Only terminfo_codes.cpp asks the terminal database; the rest is plain data
+// that tests can also fill in by hand.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "viewer/terminal/key_decoder.h"
 
 namespace tsc::viewer {
 
@@ -23,7 +28,7 @@ struct TerminalStyle {
   bool reverse = false;
   bool underline = false;
   // Foreground and background are the same colour: the character does not
-  // show, so a blank is drawn (and the pair need not hold equal colours).
+  // show, so a blank is drawn.
   bool blank = false;
   bool operator==(const TerminalStyle&) const = default;
 };
@@ -32,74 +37,88 @@ struct TerminalStyle {
 // blinking switched off.
 TerminalStyle terminal_style(std::uint8_t attr, ColourDepth depth);
 
-// The colour pair that holds a style's colours: 1..colour_pairs_needed(depth).
-// A style's foreground never equals its background, so the pairs of equal
-// colours are left out and the numbers fit terminals with 64 or 256 pairs.
-int colour_pair_of(const TerminalStyle& style, ColourDepth depth);
-int colour_pairs_needed(ColourDepth depth);
-// The number of colours a depth uses (0, 8 or 16).
-int colours_of(ColourDepth depth);
+// One terminal description, as far as the viewer uses it. The strings are the
+// description's own, their delays taken out; those with parameters are
+// expanded by the functions below. An empty string is a capability the
+// terminal does not have.
+struct TerminalCodes {
+  // Flags and numbers.
+  bool auto_margins = false;       // am: writing the last column wraps
+  bool delayed_wrap = false;       // xenl: ... only at the next character
+  bool back_colour_erase = false;  // bce: erasing paints the current background
+  bool moves_in_style = true;      // msgr: the cursor may move with attributes on
+  int columns = 0;                 // cols and lines, 0 when not given
+  int lines = 0;
+  int colours = 0;  // colors
+  // Cursor.
+  std::string cup, hpa, vpa, cuf, cuf1, cub1, cud1, cuu1, home;
+  std::string civis, cnorm;
+  // Scrolling, inserting and erasing.
+  std::string csr, ind, ri, indn, rin, il, il1, dl, dl1, el, ech, rep, ich, ich1, smir, rmir;
+  // Attributes and colours.
+  std::string sgr0, bold, rev, smul, setaf, setab;
+  // The screen as a whole, the keypad and the bell.
+  std::string clear, smcup, rmcup, smkx, rmkx, bel;
+  // The sequences the terminal's keys send.
+  std::vector<KeySequence> keys;
+  // How the viewer shows colours here (none also where the reader asked for
+  // none), and the bytes each code page 437 character is drawn with.
+  ColourDepth depth = ColourDepth::none;
+  std::array<std::string, 256> glyphs;
 
-// What the terminal description says, as ready bytes.
-class TerminalCodes {
- public:
-  virtual ~TerminalCodes() = default;
-  // Cursor to column col, row row (both from 1).
-  virtual std::string move(int col, int row) const = 0;
-  // Cursor n columns right; empty when the terminal has no such sequence.
-  virtual std::string right(int n) const = 0;
+  bool addresses_cursor() const { return !cup.empty(); }
+  bool hides_cursor() const { return !civis.empty() && !cnorm.empty(); }
+
+  // Cursor to column col, row row (both from 1); to a column of its row, or
+  // along it; empty where the terminal has no such sequence.
+  std::string move(int col, int row) const;
+  std::string column(int col) const;
+  std::string row(int row) const;
+  std::string right(int n) const;
+  std::string left(int n) const;
   // From any style to this one: all attributes off, then the style's own.
-  virtual std::string style(const TerminalStyle& style) const = 0;
-  // From one style to another that differs only in its colours: the colours
-  // that changed; empty when the terminal cannot change them alone.
-  virtual std::string colours(const TerminalStyle& from, const TerminalStyle& to) const = 0;
-  // Scrolling region rows top..bottom (from 1); empty when the terminal has
-  // none. Setting it may move the cursor anywhere.
-  virtual std::string region(int top, int bottom) const = 0;
-  // Scroll the region up one row with the cursor on its last row (index), or
-  // down one row with the cursor on its first (reverse index).
-  virtual std::string index() const = 0;
-  virtual std::string reverse_index() const = 0;
-  // Erase to the end of the row, in the current background where the
-  // terminal erases in it (back colour erase); empty when it cannot.
-  virtual std::string erase_to_end() const = 0;
-  // The whole screen blank in the terminal's plain colours.
-  virtual std::string clear() const = 0;
-  // The bytes that show a code page 437 character.
-  virtual const std::string& glyph(unsigned char ch) const = 0;
-  virtual ColourDepth depth() const = 0;
+  std::string style(const TerminalStyle& st) const;
+  // From one style to another that has every attribute of the first, and
+  // perhaps more: only what is added or changed. Empty when the colours
+  // cannot be changed alone.
+  std::string added(const TerminalStyle& from, const TerminalStyle& to) const;
+  // Scrolling region rows top..bottom (from 1); empty without one.
+  std::string region(int top, int bottom) const;
+  // The region scrolled up (index) or down (reverse index) by n rows, with the
+  // cursor on its last or its first row.
+  std::string scroll_up(int n) const;
+  std::string scroll_down(int n) const;
+  // Rows inserted above the cursor's or deleted from it, the rows below moving.
+  std::string insert_lines(int n) const;
+  std::string delete_lines(int n) const;
+  // n cells from the cursor erased, or the rest of the row; the cursor stays.
+  // They take the current background where the terminal has back colour
+  // erase, its own colours elsewhere.
+  std::string erase_cells(int n) const;
+  std::string erase_to_end() const { return el; }
+  // What goes before and after a character written at the cursor so that it
+  // is put in there, the rest of the row moving one column right; empty where
+  // the terminal cannot insert.
+  struct Insertion {
+    std::string before, after;
+  };
+  Insertion insert_character() const;
+  // The single-byte character ch n times, where the terminal repeats.
+  std::string repeat(unsigned char ch, int n) const;
 };
 
-// A string of the description of the terminal the library has set up, without
-// its delays; empty when the description has none.
-std::string capability(const char* name);
+// The description of terminal type `term` from the terminal database, with the
+// glyphs of the reader's locale and colours unless NO_COLOR is set; nothing
+// when the database has no such type.
+std::optional<TerminalCodes> load_terminal_codes(const std::string& term, bool no_colour);
 
-// The codes of the terminal the viewer runs on, read from its description
-// once the terminal library has set it up.
-class TerminfoCodes : public TerminalCodes {
- public:
-  void read(ColourDepth depth, const std::array<wchar_t, 256>& glyphs);
-
-  std::string move(int col, int row) const override;
-  std::string right(int n) const override;
-  std::string style(const TerminalStyle& st) const override;
-  std::string colours(const TerminalStyle& from, const TerminalStyle& to) const override;
-  std::string region(int top, int bottom) const override;
-  std::string index() const override { return ind_; }
-  std::string reverse_index() const override { return ri_; }
-  std::string erase_to_end() const override { return el_; }
-  std::string clear() const override { return sgr0_ + clear_; }
-  const std::string& glyph(unsigned char ch) const override { return glyph_[ch]; }
-  ColourDepth depth() const override { return depth_; }
-
- private:
-  ColourDepth depth_ = ColourDepth::none;
-  std::string cup_, cuf_, csr_, ind_, ri_, el_, sgr0_, bold_, rev_, smul_, setaf_, setab_, clear_;
-  std::array<std::string, 256> glyph_;
-};
+// The glyph of every code page 437 byte: UTF-8 where utf8 is set; else the
+// locale's own character where its character set has it, and an ASCII
+// look-alike where it does not.
+std::array<std::string, 256> glyphs_for_locale(bool utf8);
 
 // A terminal description's string without its padding delays ("$<5>"), which
-// only the library's own output routine knows how to send.
+// only a terminal library's output routine knows how to send.
 std::string strip_padding(std::string_view capability);
 
 // An ASCII character that looks like the glyph of byte b: frame pieces as

@@ -3,44 +3,42 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
+#include <span>
 
 #include "viewer/terminal/key_decoder.h"
 
-using tsc::viewer::Decoded;
-using tsc::viewer::TermInput;
-
 namespace {
 
-// Input bytes become what the terminal library hands over: most bytes are
-// characters; 0xF0..0xFF pick a recognised key from the next byte; 0xE0..0xEF
-// build a Unicode character from the next two bytes.
-std::vector<TermInput> inputs_of(const std::uint8_t* data, std::size_t size) {
-  const auto caps = tsc::viewer::key_capabilities();
-  std::vector<TermInput> in;
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::uint8_t b = data[i];
-    if (b >= 0xF0 && i + 1 < size) {
-      in.push_back(TermInput::function(caps[data[++i] % caps.size()].key));
-    } else if (b >= 0xE0 && i + 2 < size) {
-      in.push_back(TermInput::character(
-          static_cast<char32_t>(((b & 0x0F) << 16) | (data[i + 1] << 8) | data[i + 2])));
-      i += 2;
-    } else {
-      in.push_back(TermInput::character(b));
-    }
-  }
-  return in;
+// A description with sequences of every shape: CSI and SS3 ones, one that is
+// a prefix of a common sequence, one after Esc Esc, single bytes.
+const tsc::viewer::TerminalKeys& described_terminal() {
+  static const tsc::viewer::TerminalKeys terminal = [] {
+    using tsc::viewer::FunctionKey;
+    tsc::viewer::TerminalKeys t;
+    t.sequences = {{"\x1bOA", {FunctionKey::Base::up, 0, 0}},
+                   {"\x1b[6~", {FunctionKey::Base::page_down, 0, 0}},
+                   {"\x1b[1", {FunctionKey::Base::home, 0, 0}},
+                   {"\x1b\t", {FunctionKey::Base::back_tab, 0, 0}},
+                   {"\x7f", {FunctionKey::Base::del, 0, 0}},
+                   {"\x1b[M", {FunctionKey::Base::f, 1, 0}}};
+    return t;
+  }();
+  return terminal;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<TermInput> all = inputs_of(data, size);
-  std::span<const TermInput> rest(all);
+  if (size == 0) return 0;
+  // The first byte picks how the terminal is described and how it sends
+  // characters; the rest is what it sent.
+  tsc::viewer::TerminalKeys plain;
+  plain.utf8 = (data[0] & 1) != 0;
+  const tsc::viewer::TerminalKeys& terminal = (data[0] & 2) != 0 ? described_terminal() : plain;
+  std::span<const unsigned char> rest(data + 1, size - 1);
   while (!rest.empty()) {
-    const Decoded waiting = tsc::viewer::decode_key(rest, true);
-    const Decoded final = tsc::viewer::decode_key(rest, false);
+    const tsc::viewer::Decoded waiting = tsc::viewer::decode_key(rest, true, terminal);
+    const tsc::viewer::Decoded final = tsc::viewer::decode_key(rest, false, terminal);
     // Nothing more to come: every input is decided, within what was given.
     if (final.consumed == 0 || final.consumed > rest.size()) std::abort();
     // An answer given while more may follow must not change when nothing does.

@@ -1,5 +1,6 @@
 // The terminal's keys as the PC keys the viewer acts on. Each table row is what
-// the terminal library hands over for one key press and the PC key it must be.
+// the terminal sends for one key press and the PC key it must be; some rows go
+// through the key sequences of real terminal descriptions.
 #include "viewer/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "viewer/terminal/terminfo_codes.h"
 
 namespace tsc::viewer {
 namespace {
@@ -18,10 +21,26 @@ Key extended(std::uint8_t c) {
   return Key{c, true};
 }
 
-std::vector<TermInput> chars(std::u32string_view text) {
-  std::vector<TermInput> in;
-  for (char32_t c : text) in.push_back(TermInput::character(c));
-  return in;
+std::span<const unsigned char> bytes(std::string_view text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+// What the input looks like in a failure message.
+std::string shown(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0x1b) {
+      out += "Esc";
+    } else if (b < 0x20 || b >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", b);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 // The key the terminal description calls `name`, as the back end finds it.
@@ -41,11 +60,19 @@ std::string show(const std::optional<Key>& k) {
 }
 
 // Decides the whole input as one key: nothing may be left over.
-void expect_one_key(const std::vector<TermInput>& in, std::optional<Key> expected,
-                    const std::string& what) {
-  const Decoded d = decode_key(in, false);
-  EXPECT_EQ(show(d.key), show(expected)) << what;
-  EXPECT_EQ(d.consumed, in.size()) << what;
+void expect_one_key(std::string_view in, std::optional<Key> expected,
+                    const TerminalKeys& terminal = {}) {
+  const Decoded d = decode_key(bytes(in), false, terminal);
+  EXPECT_EQ(show(d.key), show(expected)) << shown(in);
+  EXPECT_EQ(d.consumed, in.size()) << shown(in);
+}
+
+// A terminal whose description gives the key of capability `name` a sequence
+// of its own, one the common sequences do not have.
+TerminalKeys describing(std::string_view name) {
+  TerminalKeys t;
+  t.sequences.push_back(KeySequence{"\x1b{" + std::string(name), capability(name)});
+  return t;
 }
 
 struct CapabilityCase {
@@ -53,7 +80,7 @@ struct CapabilityCase {
   Key expected;
 };
 
-TEST(KeyDecoder, KeysTheTerminalLibraryRecognisesByTheirDescriptionNames) {
+TEST(KeyDecoder, KeysOfTheTerminalsDescriptionByTheirNames) {
   const CapabilityCase cases[] = {
       {"kcuu1", extended(0x48)},
       {"kcud1", extended(0x50)},
@@ -96,7 +123,7 @@ TEST(KeyDecoder, KeysTheTerminalLibraryRecognisesByTheirDescriptionNames) {
       {"ka1", extended(0x47)},
   };
   for (const CapabilityCase& c : cases) {
-    expect_one_key({TermInput::function(capability(c.name))}, c.expected, c.name);
+    expect_one_key("\x1b{" + std::string(c.name), c.expected, describing(c.name));
   }
 }
 
@@ -110,192 +137,260 @@ TEST(KeyDecoder, FunctionKeysOneToTenWithEachModifier) {
   for (const Row& row : rows) {
     for (int n = 0; n < 10; ++n) {
       const std::string name = "kf" + std::to_string(row.first_capability + n);
-      expect_one_key({TermInput::function(capability(name))},
-                     extended(static_cast<std::uint8_t>(row.first_code + n)), name);
+      expect_one_key("\x1b{" + name, extended(static_cast<std::uint8_t>(row.first_code + n)),
+                     describing(name));
     }
   }
 }
 
 struct SequenceCase {
-  std::u32string input;
+  std::string input;
   std::optional<Key> expected;
 };
 
-TEST(KeyDecoder, SequencesTheTerminalLibraryDidNotKnow) {
+TEST(KeyDecoder, CommonSequencesWhateverTheDescriptionSays) {
   const SequenceCase cases[] = {
       // xterm, with the modifier as second parameter (5 Ctrl, 2 Shift, 3 Alt).
-      {U"\x1b[A", extended(0x48)},
-      {U"\x1b[1;5A", extended(0x8D)},
-      {U"\x1b[1;5D", extended(0x73)},
-      {U"\x1b[1;5C", extended(0x74)},
-      {U"\x1b[5;5~", extended(0x84)},
-      {U"\x1b[6;5~", extended(0x76)},
-      {U"\x1b[1;5H", extended(0x77)},
-      {U"\x1b[1;5F", extended(0x75)},
-      {U"\x1b[Z", extended(0x0F)},
-      {U"\x1b[2~", extended(0x52)},
-      {U"\x1b[3~", extended(0x53)},
-      {U"\x1b[1~", extended(0x47)},
-      {U"\x1b[4~", extended(0x4F)},
-      {U"\x1b[H", extended(0x47)},
-      {U"\x1b[F", extended(0x4F)},
-      {U"\x1bOH", extended(0x47)},
-      {U"\x1bOA", extended(0x48)},
-      {U"\x1bOP", extended(0x3B)},
-      {U"\x1bOS", extended(0x3E)},
-      {U"\x1b[15~", extended(0x3F)},
-      {U"\x1b[21~", extended(0x44)},
-      {U"\x1b[23~", extended(0x85)},
-      {U"\x1b[24~", extended(0x86)},
-      {U"\x1b[1;2P", extended(0x54)},
-      {U"\x1b[21;2~", extended(0x5D)},
-      {U"\x1b[1;5P", extended(0x5E)},
-      {U"\x1b[21;5~", extended(0x67)},
-      {U"\x1b[1;3P", extended(0x68)},
-      {U"\x1b[21;3~", extended(0x71)},
-      {U"\x1b[23;2~", extended(0x87)},
-      {U"\x1b[24;2~", extended(0x88)},
-      {U"\x1b[23;5~", extended(0x89)},
-      {U"\x1b[24;5~", extended(0x8A)},
-      {U"\x1b[23;3~", extended(0x8B)},
-      {U"\x1b[24;3~", extended(0x8C)},
-      {U"\x1b[1;6P", extended(0x5E)},
-      {U"\x1bO5P", extended(0x5E)},
+      {"\x1b[A", extended(0x48)},
+      {"\x1b[1;5A", extended(0x8D)},
+      {"\x1b[1;5D", extended(0x73)},
+      {"\x1b[1;5C", extended(0x74)},
+      {"\x1b[5;5~", extended(0x84)},
+      {"\x1b[6;5~", extended(0x76)},
+      {"\x1b[1;5H", extended(0x77)},
+      {"\x1b[1;5F", extended(0x75)},
+      {"\x1b[Z", extended(0x0F)},
+      {"\x1b[2~", extended(0x52)},
+      {"\x1b[3~", extended(0x53)},
+      {"\x1b[1~", extended(0x47)},
+      {"\x1b[4~", extended(0x4F)},
+      {"\x1b[H", extended(0x47)},
+      {"\x1b[F", extended(0x4F)},
+      {"\x1bOH", extended(0x47)},
+      {"\x1bOA", extended(0x48)},
+      {"\x1bOP", extended(0x3B)},
+      {"\x1bOS", extended(0x3E)},
+      {"\x1b[15~", extended(0x3F)},
+      {"\x1b[21~", extended(0x44)},
+      {"\x1b[23~", extended(0x85)},
+      {"\x1b[24~", extended(0x86)},
+      {"\x1b[1;2P", extended(0x54)},
+      {"\x1b[21;2~", extended(0x5D)},
+      {"\x1b[1;5P", extended(0x5E)},
+      {"\x1b[21;5~", extended(0x67)},
+      {"\x1b[1;3P", extended(0x68)},
+      {"\x1b[21;3~", extended(0x71)},
+      {"\x1b[23;2~", extended(0x87)},
+      {"\x1b[24;2~", extended(0x88)},
+      {"\x1b[23;5~", extended(0x89)},
+      {"\x1b[24;5~", extended(0x8A)},
+      {"\x1b[23;3~", extended(0x8B)},
+      {"\x1b[24;3~", extended(0x8C)},
+      {"\x1b[1;6P", extended(0x5E)},
+      {"\x1bO5P", extended(0x5E)},
       // The Linux console's F1..F5, rxvt's Ctrl keys, the keypad's Enter.
-      {U"\x1b[[A", extended(0x3B)},
-      {U"\x1b[[E", extended(0x3F)},
-      {U"\x1b[5^", extended(0x84)},
-      {U"\x1b[6^", extended(0x76)},
-      {U"\x1bOd", extended(0x73)},
-      {U"\x1bOM", ordinary(13)},
+      {"\x1b[[A", extended(0x3B)},
+      {"\x1b[[E", extended(0x3F)},
+      {"\x1b[5^", extended(0x84)},
+      {"\x1b[6^", extended(0x76)},
+      {"\x1bOd", extended(0x73)},
+      {"\x1bOM", ordinary(13)},
       // Not keys: a cursor position report, an unknown final byte, an
       // unknown number.
-      {U"\x1b[12;40R", std::nullopt},
-      {U"\x1b[1;5x", std::nullopt},
-      {U"\x1b[99~", std::nullopt},
+      {"\x1b[12;40R", std::nullopt},
+      {"\x1b[1;5x", std::nullopt},
+      {"\x1b[99~", std::nullopt},
   };
-  for (const SequenceCase& c : cases) {
-    std::string what;
-    for (char32_t ch : c.input) what += ch == 0x1b ? std::string("Esc") : std::string(1, char(ch));
-    expect_one_key(chars(c.input), c.expected, what);
-  }
+  for (const SequenceCase& c : cases) expect_one_key(c.input, c.expected);
 }
 
 TEST(KeyDecoder, AltCombinationsArriveAsEscThenTheKey) {
   const SequenceCase cases[] = {
-      {U"\x1bq", extended(0x10)},
-      {U"\x1bp", extended(0x19)},
-      {U"\x1b"
-       U"a",
+      {"\x1bq", extended(0x10)},
+      {"\x1bp", extended(0x19)},
+      {"\x1b"
+       "a",
        extended(0x1E)},
-      {U"\x1bl", extended(0x26)},
-      {U"\x1bz", extended(0x2C)},
-      {U"\x1bm", extended(0x32)},
-      {U"\x1b"
-       U"c",
+      {"\x1bl", extended(0x26)},
+      {"\x1bz", extended(0x2C)},
+      {"\x1bm", extended(0x32)},
+      {"\x1b"
+       "c",
        extended(0x2E)},
-      {U"\x1b"
-       U"C",
+      {"\x1b"
+       "C",
        extended(0x2E)},
-      {U"\x1b"
-       U"1",
+      {"\x1b"
+       "1",
        extended(0x78)},
-      {U"\x1b"
-       U"9",
+      {"\x1b"
+       "9",
        extended(0x80)},
-      {U"\x1b"
-       U"0",
+      {"\x1b"
+       "0",
        extended(0x81)},
-      {U"\x1b\x7f", extended(0x0E)},
+      {"\x1b\x7f", extended(0x0E)},
   };
-  for (const SequenceCase& c : cases) {
-    expect_one_key(chars(c.input), c.expected, "Alt+" + std::string(1, char(c.input[1])));
-  }
-  // A terminal that sends Alt+Up as Esc before a key the library recognised.
-  expect_one_key({TermInput::character(27), TermInput::function(capability("kcuu1"))},
-                 extended(0x98), "Esc Up");
+  for (const SequenceCase& c : cases) expect_one_key(c.input, c.expected);
+  // A terminal that sends Alt+Up as Esc before the Up its description gives.
+  TerminalKeys t;
+  t.sequences.push_back(KeySequence{"\x1bOA", capability("kcuu1")});
+  expect_one_key("\x1b\x1bOA", extended(0x98), t);
 }
 
 TEST(KeyDecoder, TypedCharactersAreTheirCodePage437Bytes) {
   const SequenceCase cases[] = {
-      {U"a", ordinary('a')},
-      {U"Q", ordinary('Q')},
-      {U" ", ordinary(' ')},
-      {U"\r", ordinary(13)},
-      {U"\t", ordinary(9)},
-      {U"\b", ordinary(8)},
-      {U"\x7f", ordinary(8)},
-      {U"\x01", ordinary(1)},
-      {U"\x1a", ordinary(26)},
-      {U"\x1b", ordinary(27)},
-      {U"\u00e9", ordinary(0x82)},
-      {U"\u00a7", ordinary(0x15)},
-      {U"\u2591", ordinary(0xB0)},
-      {U"\u00a3", ordinary(0x9C)},
-      {U"\u03c0", ordinary(0xE3)},
+      {"a", ordinary('a')},
+      {"Q", ordinary('Q')},
+      {" ", ordinary(' ')},
+      {"\r", ordinary(13)},
+      {"\t", ordinary(9)},
+      {"\b", ordinary(8)},
+      {"\x7f", ordinary(8)},
+      {"\x01", ordinary(1)},
+      {"\x1a", ordinary(26)},
+      {"\x1b", ordinary(27)},
+      {"\u00e9", ordinary(0x82)},
+      {"\u00a7", ordinary(0x15)},
+      {"\u2591", ordinary(0xB0)},
+      {"\u00a3", ordinary(0x9C)},
+      {"\u03c0", ordinary(0xE3)},
       // No glyph on the PC: no key.
-      {U"\u20ac", std::nullopt},
-      {U"\U0001F600", std::nullopt},
+      {"\u20ac", std::nullopt},
+      {"\U0001F600", std::nullopt},
       // Ctrl+Space, the PC's NUL key, comes as a pair.
-      {std::u32string(1, U'\0'), extended(0x03)},
+      {std::string(1, '\0'), extended(0x03)},
+      // Alt with the meta bit, as xterm sends it: Alt+C is c with bit 7, which
+      // UTF-8 carries as U+00E3, or a bare byte on a terminal that sends bytes.
+      {"\u00e3", extended(0x2E)},
+      {"\xe3", extended(0x2E)},
+      {"\xf1", extended(0x10)},  // Alt+Q
+      // A meta byte that is no Alt key is none.
+      {"\x80", std::nullopt},
   };
-  for (const SequenceCase& c : cases) {
-    expect_one_key(chars(c.input), c.expected, "U+" + std::to_string(int(c.input[0])));
-  }
+  for (const SequenceCase& c : cases) expect_one_key(c.input, c.expected);
+}
+
+TEST(KeyDecoder, EightBitCharactersInTheLocalesCharacterSet) {
+  // A Latin-1 terminal: the bytes are the first 256 code points.
+  TerminalKeys latin1;
+  latin1.utf8 = false;
+  for (int b = 0x80; b <= 0xFF; ++b) latin1.high_bytes[b - 0x80] = static_cast<char32_t>(b);
+  // A plain ASCII one: every byte from 0x80 up is a meta byte.
+  TerminalKeys ascii;
+  ascii.utf8 = false;
+  struct Case {
+    const TerminalKeys* terminal;
+    std::string input;
+    Key expected;
+  };
+  const Case cases[] = {
+      {&latin1, "\xe9", ordinary(0x82)},  // e acute
+      {&latin1, "\xe3", extended(0x2E)},  // a tilde: no such PC glyph, Alt+C
+      {&ascii, "\xe3", extended(0x2E)},  {&ascii, "\xe9", extended(0x17)},  // Alt+I
+      {&latin1, "q", ordinary('q')},
+  };
+  for (const Case& c : cases) expect_one_key(c.input, c.expected, *c.terminal);
 }
 
 TEST(KeyDecoder, AStartedSequenceWaitsForItsRestOnlyWhileMoreMayFollow) {
-  const std::u32string starts[] = {U"\x1b", U"\x1b[", U"\x1b[1;5", U"\x1bO", U"\x1b[["};
-  for (const std::u32string& s : starts) {
-    EXPECT_EQ(decode_key(chars(s), true).consumed, 0u) << s.size();
-    EXPECT_GE(decode_key(chars(s), false).consumed, 1u) << s.size();
+  const TerminalKeys none;
+  const std::string starts[] = {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\xc3", "\xe2\x96"};
+  for (const std::string& s : starts) {
+    EXPECT_EQ(decode_key(bytes(s), true, none).consumed, 0u) << shown(s);
+    EXPECT_GE(decode_key(bytes(s), false, none).consumed, 1u) << shown(s);
   }
   // Decided with nothing more to come: Esc alone is Esc, "Esc [" is Alt+[,
   // "Esc O" Alt+O, a half sequence is dropped whole.
-  expect_one_key(chars(U"\x1b"), ordinary(27), "Esc");
-  expect_one_key(chars(U"\x1b["), extended(0x1A), "Esc [");
-  expect_one_key(chars(U"\x1bO"), extended(0x18), "Esc O");
-  expect_one_key(chars(U"\x1b[1;5"), std::nullopt, "Esc [1;5");
-  EXPECT_EQ(decode_key({}, false).consumed, 0u);
+  expect_one_key("\x1b", ordinary(27));
+  expect_one_key("\x1b[", extended(0x1A));
+  expect_one_key("\x1bO", extended(0x18));
+  expect_one_key("\x1b[1;5", std::nullopt);
+  EXPECT_EQ(decode_key({}, false, none).consumed, 0u);
+  // The start of a sequence of the description waits too.
+  TerminalKeys t;
+  t.sequences.push_back(KeySequence{"\x1b[[J", capability("kf5")});
+  EXPECT_EQ(decode_key(bytes("\x1b[[J"), true, t).consumed, 4u);
 }
 
 TEST(KeyDecoder, OnlyTheFirstKeyIsTakenAndWhatFollowsIsLeft) {
   struct Case {
-    std::u32string input;
+    std::string input;
     Key first;
     std::size_t consumed;
   };
   const Case cases[] = {
-      {U"\x1b[Aq", extended(0x48), 3},
+      {"\x1b[Aq", extended(0x48), 3},
       // Esc with something that is no Alt key: the Esc alone, then that key.
-      {U"\x1b\u00e9", ordinary(27), 1},
-      {U"\x1b\x1b[A", ordinary(27), 1},
-      {U"\x1b\r", extended(0x1C), 2},
-      {U"qq", ordinary('q'), 1},
+      {"\x1b\u00e9", ordinary(27), 1},
+      {"\x1b\x1b[A", ordinary(27), 1},
+      {"\x1b\r", extended(0x1C), 2},
+      {"qq", ordinary('q'), 1},
+      {"\u00e9q", ordinary(0x82), 2},
   };
   for (const Case& c : cases) {
-    const Decoded d = decode_key(chars(c.input), true);
-    EXPECT_EQ(show(d.key), show(c.first)) << c.input.size();
-    EXPECT_EQ(d.consumed, c.consumed) << c.input.size();
+    const Decoded d = decode_key(bytes(c.input), true, {});
+    EXPECT_EQ(show(d.key), show(c.first)) << shown(c.input);
+    EXPECT_EQ(d.consumed, c.consumed) << shown(c.input);
   }
 }
 
 TEST(KeyDecoder, JunkAfterEscIsDroppedWithoutSwallowingTheNextKey) {
-  // A recognised key in the middle of a sequence ends it; the key is kept.
-  std::vector<TermInput> in = chars(U"\x1b[1;");
-  in.push_back(TermInput::function(capability("knp")));
-  Decoded d = decode_key(in, true);
+  // An Esc in the middle of a sequence ends it; the key it starts is kept.
+  const std::string in = "\x1b[1;\x1b[6~";
+  Decoded d = decode_key(bytes(in), true, {});
   EXPECT_FALSE(d.key);
   EXPECT_EQ(d.consumed, 4u);
-  d = decode_key(std::span(in).subspan(d.consumed), true);
+  d = decode_key(bytes(in).subspan(d.consumed), true, {});
   EXPECT_EQ(show(d.key), show(extended(0x51)));
 
   // An endless run of parameters is given up on, also while more may follow.
-  const std::vector<TermInput> junk = chars(U"\x1b[" + std::u32string(200, U'7'));
-  d = decode_key(junk, true);
+  const std::string junk = "\x1b[" + std::string(200, '7');
+  d = decode_key(bytes(junk), true, {});
   EXPECT_FALSE(d.key);
   EXPECT_GT(d.consumed, 0u);
   EXPECT_LT(d.consumed, junk.size());
+}
+
+// Keys that reached the viewer as nothing when a terminal library decoded
+// them: the sequences of real descriptions, as those terminals send them.
+TEST(KeyDecoder, KeysOfRealTerminalDescriptions) {
+  struct Case {
+    const char* term;
+    std::string input;
+    Key expected;
+  };
+  const Case cases[] = {
+      // The Linux console's Shift+Tab, which its description names kcbt2, and
+      // the one it names kcbt.
+      {"linux", "\x1b[Z", extended(0x0F)},
+      {"linux", "\x1b\t", extended(0x0F)},
+      {"linux", "\x1b[1~", extended(0x47)},
+      {"linux", "\x1b[[A", extended(0x3B)},
+      // Home and End, which these descriptions call Find and Select.
+      {"vt220", "\x1b[1~", extended(0x47)},
+      {"vt220", "\x1b[4~", extended(0x4F)},
+      {"rxvt-unicode", "\x1b[1~", extended(0x47)},
+      {"rxvt-unicode", "\x1b[4~", extended(0x4F)},
+      {"rxvt-unicode", "\x1b[7~", extended(0x47)},
+      {"rxvt-unicode", "\x1b[8~", extended(0x4F)},
+      // Keys that only the description tells: the FreeBSD console's.
+      {"cons25", "\x1b[G", extended(0x51)},
+      {"cons25", "\x1b[M", extended(0x3B)},
+      {"cons25", "\x7f", extended(0x53)},
+      // xterm in its keypad mode, and Alt+C by the meta bit.
+      {"xterm-256color", "\x1bOA", extended(0x48)},
+      {"xterm-256color", "\x1b[1;5B", extended(0x91)},
+      {"xterm-256color", "\u00e3", extended(0x2E)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    const std::optional<TerminalCodes> codes = load_terminal_codes(c.term, false);
+    ASSERT_TRUE(codes) << "no terminal description " << c.term << " (ncurses-term)";
+    TerminalKeys t;
+    t.sequences = codes->keys;
+    expect_one_key(c.input, c.expected, t);
+  }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ void write_row(tsc::viewer::CellGrid& g, const std::string& text) {
 
 int run() {
   tsc::viewer::TerminalSession terminal;
-  if (!terminal.start()) return 1;
+  if (terminal.start() != tsc::viewer::SessionStart::started) return 1;
   tsc::viewer::CellGrid grid;
   write_row(grid, "ready");
   for (int n = 1;; ++n) {

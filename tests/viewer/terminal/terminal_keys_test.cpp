@@ -1,5 +1,6 @@
 // Keys pressed in a real terminal (tmux) reach the viewer as the PC keys: the
 // terminal's own key descriptions are looked up, Esc sequences and Alt decoded.
+// The probe runs in a tmux window with TERM set to each terminal type.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,9 +40,13 @@ void press_all(const std::string& term) {
     EXPECT_TRUE(t.wait_for_text(expected, std::chrono::seconds(3)))
         << c.tmux_key << ": wanted " << expected << ", row 1 is " << t.capture_text().at(0);
   }
-  // A character typed in UTF-8 becomes its code page 437 byte.
+  // A character typed in UTF-8 becomes its code page 437 byte; one with the
+  // meta bit and no such glyph (Alt+C as xterm sends it by default) is Alt
+  // with the character below it.
   t.send_text("\u00e9");
   EXPECT_TRUE(t.wait_for_text("#" + std::to_string(++n) + " key 82 ord"));
+  t.send_text("\u00e3");
+  EXPECT_TRUE(t.wait_for_text("#" + std::to_string(++n) + " key 2E ext"));
   t.send_keys({"q"});
   EXPECT_TRUE(t.wait_for_exit());
 }
@@ -56,6 +61,15 @@ TEST(TerminalKeys, EveryPagerKeyArrivesAsItsPcKey) {
 TEST(TerminalKeys, ModifiedKeysAlsoWhereTheTerminalDescriptionLacksThem) {
   TSC_SKIP_WITHOUT("tmux");
   press_all("screen");
+}
+
+// Descriptions that name Shift+Tab (the Linux console's ESC [ Z), Home and End
+// (vt220's ESC [ 1 ~ and ESC [ 4 ~, its Find and Select) in ways a terminal
+// library's own key table leaves without a key.
+TEST(TerminalKeys, KeysTheirDescriptionsNameOddlyAlsoArrive) {
+  TSC_SKIP_WITHOUT("tmux");
+  press_all("linux");
+  press_all("vt220");
 }
 
 }  // namespace

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <utility>
-
 namespace tsc::viewer {
 namespace {
 
@@ -73,33 +70,14 @@ TEST(TerminalStyle, AttributesOnEachKindOfTerminal) {
   };
   for (const Case& c : cases) {
     const TerminalStyle st = terminal_style(c.attr, c.depth);
-    SCOPED_TRACE(testing::Message()
-                 << "attribute " << std::hex << int(c.attr) << " colours " << colours_of(c.depth));
+    SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int(c.attr) << " depth "
+                                    << static_cast<int>(c.depth));
     EXPECT_EQ(st.fg, c.expected.fg);
     EXPECT_EQ(st.bg, c.expected.bg);
     EXPECT_EQ(st.bold, c.expected.bold);
     EXPECT_EQ(st.reverse, c.expected.reverse);
     EXPECT_EQ(st.underline, c.expected.underline);
     EXPECT_EQ(st.blank, c.expected.blank);
-  }
-}
-
-TEST(TerminalStyle, EveryAttributeHasAPairOfItsOwnColoursWithinTheTerminalsPairs) {
-  // An 8-colour terminal has 64 pairs and a 16-colour one 256, pair 0 fixed:
-  // every colour combination must fit below those and no two may share one.
-  for (ColourDepth depth : {ColourDepth::eight, ColourDepth::sixteen}) {
-    const int limit = depth == ColourDepth::eight ? 63 : 255;
-    EXPECT_LE(colour_pairs_needed(depth), limit);
-    std::map<int, std::pair<int, int>> pair_colours;
-    for (int attr = 0; attr < 256; ++attr) {
-      const TerminalStyle st = terminal_style(static_cast<std::uint8_t>(attr), depth);
-      ASSERT_NE(st.fg, st.bg) << attr;
-      const int pair = colour_pair_of(st, depth);
-      ASSERT_GE(pair, 1) << attr;
-      ASSERT_LE(pair, colour_pairs_needed(depth)) << attr;
-      const auto [it, added] = pair_colours.emplace(pair, std::make_pair(st.fg, st.bg));
-      EXPECT_EQ(it->second, std::make_pair(st.fg, st.bg)) << "pair " << pair << " shared";
-    }
   }
 }
 
