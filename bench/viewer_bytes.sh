@@ -117,27 +117,28 @@ above() { awk -v a="$1" -v b="$2" -v l="$3" 'BEGIN { exit !(b > 0 && a > l * b) 
 failed=0
 echo "== Bytes to the terminal, shipped manual, 80 x 25"
 printf '%-16s %-10s %16s %16s %8s %8s\n' "TERM" "key" "tsc-doc" "less -S" "ratio" "limit"
+# The bytes of 20 Downs and of 5 PgDns from the top in the program running
+# now, whose key to its first line is $1: "down pgdn" on standard output.
+measure() {
+  local top=$1 name=$2 down pgdn
+  t send-keys -t b "$top"
+  wait_quiet /dev/null
+  down=$(bytes_for Down 20 "$name-down")
+  t send-keys -t b "$top"
+  sleep 0.3
+  pgdn=$(bytes_for PageDown 5 "$name-pgdn")
+  t send-keys -t b q
+  sleep 0.3
+  t kill-server
+  echo "$down $pgdn"
+}
+
 for term in "${terms[@]}"; do
   start_doc "$term"
-  t send-keys -t b Home
-  wait_quiet /dev/null
-  doc_down=$(bytes_for Down 20 "doc-$term-down")
-  t send-keys -t b Home
-  sleep 0.3
-  doc_pgdn=$(bytes_for PageDown 5 "doc-$term-pgdn")
-  t send-keys -t b q
-  sleep 0.3
-  t kill-server
-
+  read -r doc_down doc_pgdn < <(measure Home "doc-$term")
   start "less -S '$work/manual.txt'" "less-$term" "$term"
   sleep 0.5
-  wait_quiet /dev/null
-  less_down=$(bytes_for Down 20 "less-$term-down")
-  t send-keys -t b g
-  sleep 0.3
-  less_pgdn=$(bytes_for PageDown 5 "less-$term-pgdn")
-  t send-keys -t b q
-  t kill-server
+  read -r less_down less_pgdn < <(measure g "less-$term")
 
   case $term in
     xterm-256color | linux) down_limit=1.00 pgdn_limit=1.00 ;;

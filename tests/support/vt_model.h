@@ -60,6 +60,9 @@ std::string describe(const VtCell& cell);
 // doubtful cell says so, and looks like no other.
 std::string appearance(const VtCell& cell);
 
+// Bytes as a test shows them: ESC as \e, other controls as \xNN.
+std::string printable(std::string_view bytes);
+
 struct VtSettings {
   int cols = 80;
   int rows = 25;

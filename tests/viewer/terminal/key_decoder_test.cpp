@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/vt_model.h"
 #include "viewer/terminal/terminfo_codes.h"
 
 namespace tsc::viewer {
@@ -23,24 +24,6 @@ Key extended(std::uint8_t c) {
 
 std::span<const unsigned char> bytes(std::string_view text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
-
-// What the input looks like in a failure message.
-std::string shown(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 0x1b) {
-      out += "Esc";
-    } else if (b < 0x20 || b >= 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<%02X>", b);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 // The key the terminal description calls `name`, as the back end finds it.
@@ -63,8 +46,8 @@ std::string show(const std::optional<Key>& k) {
 void expect_one_key(std::string_view in, std::optional<Key> expected,
                     const TerminalKeys& terminal = {}) {
   const Decoded d = decode_key(bytes(in), false, terminal);
-  EXPECT_EQ(show(d.key), show(expected)) << shown(in);
-  EXPECT_EQ(d.consumed, in.size()) << shown(in);
+  EXPECT_EQ(show(d.key), show(expected)) << tsc::test::printable(in);
+  EXPECT_EQ(d.consumed, in.size()) << tsc::test::printable(in);
 }
 
 // A terminal whose description gives the key of capability `name` a sequence
@@ -297,8 +280,8 @@ TEST(KeyDecoder, AStartedSequenceWaitsForItsRestOnlyWhileMoreMayFollow) {
   const TerminalKeys none;
   const std::string starts[] = {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\xc3", "\xe2\x96"};
   for (const std::string& s : starts) {
-    EXPECT_EQ(decode_key(bytes(s), true, none).consumed, 0u) << shown(s);
-    EXPECT_GE(decode_key(bytes(s), false, none).consumed, 1u) << shown(s);
+    EXPECT_EQ(decode_key(bytes(s), true, none).consumed, 0u) << tsc::test::printable(s);
+    EXPECT_GE(decode_key(bytes(s), false, none).consumed, 1u) << tsc::test::printable(s);
   }
   // Decided with nothing more to come: Esc alone is Esc, "Esc [" is Alt+[,
   // "Esc O" Alt+O, a half sequence is dropped whole.
@@ -330,8 +313,8 @@ TEST(KeyDecoder, OnlyTheFirstKeyIsTakenAndWhatFollowsIsLeft) {
   };
   for (const Case& c : cases) {
     const Decoded d = decode_key(bytes(c.input), true, {});
-    EXPECT_EQ(show(d.key), show(c.first)) << shown(c.input);
-    EXPECT_EQ(d.consumed, c.consumed) << shown(c.input);
+    EXPECT_EQ(show(d.key), show(c.first)) << tsc::test::printable(c.input);
+    EXPECT_EQ(d.consumed, c.consumed) << tsc::test::printable(c.input);
   }
 }
 

@@ -43,8 +43,6 @@ struct Terminal {
   }
 };
 
-std::string printable(std::string_view bytes);
-
 TerminalCodes codes_of(const Terminal& t) {
   std::optional<TerminalCodes> codes = load_terminal_codes(t.term, t.no_colour);
   if (!codes) {
@@ -291,24 +289,6 @@ CellGrid numbered(int top) {
   return g;
 }
 
-// ESC as \e and other controls as \xNN, so that a failure shows the bytes.
-std::string printable(std::string_view bytes) {
-  std::string out;
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b == 0x1b) {
-      out += "\\e";
-    } else if (b < 0x20 || b >= 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      out += hex;
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
 struct ExactCase {
   const char* name;
   Terminal terminal;
@@ -375,7 +355,7 @@ TEST(TerminalWriter, TheBytesOfTheDecisionsThatMatter) {
     VtModel vt(settings_of(c.terminal));
     vt.feed(writer.update(c.before));
     const std::string bytes = writer.update(c.after);
-    EXPECT_EQ(printable(bytes), printable(c.bytes));
+    EXPECT_EQ(tsc::test::printable(bytes), tsc::test::printable(c.bytes));
     vt.feed(bytes);
     EXPECT_EQ(differences(vt, c.after, codes), "");
     EXPECT_EQ(vt.errors_text(), "");
