@@ -88,6 +88,9 @@ std::vector<std::string> terminal_pieces(const ScreenModel& screen, bool colour)
   SgrSpelling spelling;
   spelling.attribute = colour ? blinking_attribute : nullptr;
   spelling.glyph = append_cp437_utf8;
+  // @CLS@ clears the screen, as the board clears the caller's; the terminal's
+  // scrollback stays.
+  if (colour) spelling.page_start = "\x1b[H\x1b[2J";
   std::vector<std::string> pieces;
   Position from;
   for (const Pause& pause : screen.pauses) {

@@ -40,9 +40,9 @@ StreamFacts standard_stream_facts();
 // The text to write, one piece per stretch between two waits: a key is awaited
 // between consecutive pieces. With `colour`, SGR sequences give every cell its
 // PC colours (bit 7 blinking) and each row ends with the colours reset; without
-// it the pieces hold nothing but glyphs and line ends. Nothing else of the
-// terminal is touched: a cleared screen goes on from the next line, so the
-// user's scrollback stays.
+// it the pieces hold nothing but glyphs and line ends. With colours @CLS@
+// clears the screen and the rows after it start at the top; without, they go
+// on from the next line. Nothing else of the terminal is touched.
 std::vector<std::string> terminal_pieces(const ScreenModel& screen, bool colour);
 
 // What stands at the cursor while the board waits for a key.

@@ -60,9 +60,11 @@ TEST(ShowTerminal, TheListInTheBoardsColoursThenAWaitForAKey) {
   ASSERT_GE(john, 0);
   ASSERT_GE(mary, 0);
   ASSERT_GE(title, 1);
-  // The clear at the top of the file kept what the terminal showed before.
-  EXPECT_EQ(row_with(screen, "BEFORE"), 0);
-  EXPECT_EQ(row_with(screen, "Hello"), 1);
+  // The clear at the top of the file cleared the screen, as the board clears
+  // the caller's: what the terminal showed before is gone, the list starts
+  // at the top.
+  EXPECT_EQ(row_with(screen, "BEFORE"), -1);
+  EXPECT_EQ(row_with(screen, "Hello"), 0);
   // The top border: light grey on blue, its right corner black on blue.
   EXPECT_EQ(screen.at(0, title - 1).ch, "┌");
   EXPECT_EQ(screen.at(0, title - 1).fg, 7);

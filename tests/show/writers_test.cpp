@@ -30,8 +30,9 @@ ScreenModel every_code() {
 TEST(TerminalText, InColourEveryCellHasItsPcColoursAndEachRowEndsReset) {
   std::vector<std::string> pieces = terminal_pieces(every_code(), true);
   ASSERT_EQ(pieces.size(), 2u);  // one wait, before the last row
+  // The file's @CLS@ clears the screen first.
   EXPECT_EQ(pieces[0],
-            "\x1b[0;93;44mHi\u2588\x1b[0;37;40m <&>\x1b[0m\n"
+            "\x1b[H\x1b[2J\x1b[0;93;44mHi\u2588\x1b[0;37;40m <&>\x1b[0m\n"
             "\x1b[0;91;40;5mBlink\x1b[0;37;40m 11/02/26 @XY@\x1b[0m\n");
   EXPECT_EQ(pieces[1], "\x1b[0;37;40mend@\x1b[0m\n");
 }
