@@ -81,7 +81,6 @@ TerminalStyle terminal_style(std::uint8_t attr, ColourDepth depth) {
   return st;
 }
 
-
 namespace {
 
 std::string with_parameters(const std::string& cap, int a, int b = 0) {
@@ -108,7 +107,8 @@ std::string counted(const std::string& once, const std::string& with_count, int 
   if (!once.empty()) {
     for (int i = 0; i < n; ++i) repeated += once;
   }
-  const std::string counted = n == 1 && !once.empty() ? std::string() : with_parameters(with_count, n);
+  const std::string counted =
+      n == 1 && !once.empty() ? std::string() : with_parameters(with_count, n);
   if (repeated.empty()) return counted;
   if (counted.empty() || repeated.size() <= counted.size()) return repeated;
   return counted;
@@ -120,6 +120,33 @@ std::string text(const char* name) {
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   return strip_padding(s);
 }
+
+// The string capabilities the viewer uses, by their description names.
+struct StringCapability {
+  const char* name;
+  std::string TerminalCodes::*field;
+};
+constexpr StringCapability kStrings[] = {
+    {"cup", &TerminalCodes::cup},     {"hpa", &TerminalCodes::hpa},
+    {"vpa", &TerminalCodes::vpa},     {"cuf", &TerminalCodes::cuf},
+    {"cuf1", &TerminalCodes::cuf1},   {"cub1", &TerminalCodes::cub1},
+    {"cuu1", &TerminalCodes::cuu1},   {"civis", &TerminalCodes::civis},
+    {"cnorm", &TerminalCodes::cnorm}, {"csr", &TerminalCodes::csr},
+    {"ind", &TerminalCodes::ind},     {"ri", &TerminalCodes::ri},
+    {"indn", &TerminalCodes::indn},   {"rin", &TerminalCodes::rin},
+    {"il", &TerminalCodes::il},       {"il1", &TerminalCodes::il1},
+    {"dl", &TerminalCodes::dl},       {"dl1", &TerminalCodes::dl1},
+    {"el", &TerminalCodes::el},       {"ech", &TerminalCodes::ech},
+    {"rep", &TerminalCodes::rep},     {"ich", &TerminalCodes::ich},
+    {"ich1", &TerminalCodes::ich1},   {"smir", &TerminalCodes::smir},
+    {"rmir", &TerminalCodes::rmir},   {"sgr0", &TerminalCodes::sgr0},
+    {"bold", &TerminalCodes::bold},   {"rev", &TerminalCodes::rev},
+    {"smul", &TerminalCodes::smul},   {"setaf", &TerminalCodes::setaf},
+    {"setab", &TerminalCodes::setab}, {"clear", &TerminalCodes::clear},
+    {"smcup", &TerminalCodes::smcup}, {"rmcup", &TerminalCodes::rmcup},
+    {"smkx", &TerminalCodes::smkx},   {"rmkx", &TerminalCodes::rmkx},
+    {"bel", &TerminalCodes::bel},
+};
 
 }  // namespace
 
@@ -231,20 +258,7 @@ std::optional<TerminalCodes> load_terminal_codes(const std::string& term, bool n
   c.columns = std::max(tigetnum("cols"), 0);
   c.lines = std::max(tigetnum("lines"), 0);
   c.colours = std::max(tigetnum("colors"), 0);
-  std::string* const strings[] = {
-      &c.cup,  &c.hpa,  &c.vpa,  &c.cuf,   &c.cuf1, &c.cub1, &c.cud1,  &c.cuu1, &c.home,
-      &c.civis, &c.cnorm, &c.csr, &c.ind,  &c.ri,   &c.indn, &c.rin,   &c.il,   &c.il1,
-      &c.dl,   &c.dl1,  &c.el,   &c.ech,   &c.rep,  &c.ich,  &c.ich1,  &c.smir, &c.rmir,
-      &c.sgr0, &c.bold, &c.rev,  &c.smul,  &c.setaf, &c.setab, &c.clear, &c.smcup, &c.rmcup,
-      &c.smkx, &c.rmkx, &c.bel};
-  const char* const names[] = {"cup",  "hpa",  "vpa",  "cuf",   "cuf1",  "cub1",  "cud1",
-                               "cuu1", "home", "civis", "cnorm", "csr",   "ind",   "ri",
-                               "indn", "rin",  "il",   "il1",   "dl",    "dl1",   "el",
-                               "ech",  "rep",  "ich",  "ich1",  "smir",  "rmir",  "sgr0",
-                               "bold", "rev",  "smul", "setaf", "setab", "clear", "smcup",
-                               "rmcup", "smkx", "rmkx", "bel"};
-  static_assert(std::size(strings) == std::size(names));
-  for (std::size_t i = 0; i < std::size(names); ++i) *strings[i] = text(names[i]);
+  for (const auto& [name, field] : kStrings) c.*field = text(name);
   for (const KeyCapability& cap : key_capabilities()) {
     std::string bytes = text(std::string(cap.name).c_str());
     if (!bytes.empty()) c.keys.push_back(KeySequence{std::move(bytes), cap.key});

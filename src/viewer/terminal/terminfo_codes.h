@@ -51,7 +51,7 @@ struct TerminalCodes {
   int lines = 0;
   int colours = 0;  // colors
   // Cursor.
-  std::string cup, hpa, vpa, cuf, cuf1, cub1, cud1, cuu1, home;
+  std::string cup, hpa, vpa, cuf, cuf1, cub1, cuu1;
   std::string civis, cnorm;
   // Scrolling, inserting and erasing.
   std::string csr, ind, ri, indn, rin, il, il1, dl, dl1, el, ech, rep, ich, ich1, smir, rmir;
