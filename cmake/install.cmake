@@ -1,11 +1,12 @@
-# make install (cmake --install): the programs, their man pages, and under the
+# make install (cmake --install): the programs, tsc-sample-log (a made-up
+# activity log to try them with), their man pages, and under the
 # documentation directory the README, a sample BBSTSC.CFG and the systemd
 # units of the post-call bridge. Nothing of the tests, benchmarks or build
 # tools. PREFIX / CMAKE_INSTALL_PREFIX and DESTDIR are honoured as usual.
 set(CMAKE_INSTALL_DOCDIR share/doc/bbs-callers-list CACHE PATH "Documentation directory")
 include(GNUInstallDirs)
 
-set(TSC_PROGRAMS bbstsc2 tsc-cfg tsc-doc tsc-show)
+set(TSC_PROGRAMS bbstsc2 tsc-cfg tsc-doc tsc-show tsc-sample-log)
 # tsc-post joins once its part of the tree is built.
 if(TARGET tsc-post)
   list(APPEND TSC_PROGRAMS tsc-post)

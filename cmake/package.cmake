@@ -16,7 +16,8 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "in a full-screen viewer, tsc-show shows a display file as callers see it,\n"
   "as a web page or as ANSI art, and tsc-post carries out the post-call steps\n"
   "on a Linux host, for a board in an emulator or a native one (its systemd\n"
-  "units are in the documentation directory).")
+  "units are in the documentation directory). tsc-sample-log writes a sample\n"
+  "activity log, to try them all without a board.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,6 +1,7 @@
 // `make install` as a packager runs it: cmake --install of this build into a
 // DESTDIR with the prefix /usr. Then every installed program is run from
-// there, and bbstsc2 makes a display file from the sample log.
+// there, and bbstsc2 makes a display file from the sample log that the
+// installed tsc-sample-log writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -90,11 +91,11 @@ TEST_F(Installed, EveryProgramAnswersHelpAndVersionFromWhereItWasInstalled) {
 }
 
 TEST_F(Installed, TheGeneratorMakesTheDisplayFileFromTheSampleLog) {
-  // The sample log with today's calls, as make demo writes it, beside the
-  // installed sample configuration.
+  // The sample log with today's calls, written by the installed tool as a
+  // sysop without a board would, beside the installed sample configuration.
   TempDir board;
-  RunResult sample =
-      run_program(bin_path("tsc-sample-log"), {"sample", "ACTIVITY.1"}, {board.path(), "", {}, 30});
+  RunResult sample = run_program(path("usr/bin/tsc-sample-log"), {"sample", "ACTIVITY.1"},
+                                 {board.path(), "", {}, 30});
   ASSERT_EQ(sample.exit_code, 0) << sample.err;
   board.write("BBSTSC.CFG", read_file(path(std::string(kDocDir) + "/BBSTSC.CFG")));
 

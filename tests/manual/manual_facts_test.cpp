@@ -45,14 +45,17 @@ std::string whole_file(const std::string& path) {
   return bytes.str();
 }
 
-// The programs the package ships, from the one list of their summaries.
+// The programs the package ships, from the one list of their summaries. All
+// but tsc-sample-log, which only makes up a log to try them with: the README
+// and its man page describe it, and the information box's ten lines are the
+// five programs'.
 std::vector<Program> shipped_programs() {
   std::vector<Program> programs;
   std::istringstream lines(whole_file(TSC_SOURCE_DIR "/man/summaries.txt"));
   std::string line;
   while (std::getline(lines, line)) {
     const std::size_t dash = line.find(" - ");
-    if (dash == std::string::npos) continue;
+    if (dash == std::string::npos || line.starts_with("tsc-sample-log ")) continue;
     programs.push_back({line.substr(0, dash), line.substr(dash + 3)});
   }
   EXPECT_GE(programs.size(), 4u);
