@@ -365,13 +365,16 @@ TEST_F(BootedHost, SetupErrorStopsTheWatcherAfterItsTriesAndTheRecoveryStartsIt)
   EXPECT_EQ(count_of(tries, "status=226/NAMESPACE"),
             unit_setting(TSC_SOURCE_DIR "/contrib/systemd/tsc-post@.service", "StartLimitBurst"))
       << tries;
-  // The journal names what to do.
+  // The service's journal, where the README sends the sysop, says what
+  // has happened and what to do.
   std::string said;
   EXPECT_TRUE(wait_until(30, [&] {
-    said = journal("tsc-post-stopped@" + unit_.substr(unit_.find('@') + 1) + ".service");
-    return said.find("systemctl reset-failed") != std::string::npos;
+    said = journal(unit_ + ".service");
+    return said.find(unit_ + ".path has stopped watching") != std::string::npos;
   })) << said;
-  EXPECT_NE(said.find(unit_ + ".path has stopped"), std::string::npos) << said;
+  EXPECT_NE(said.find("systemctl reset-failed '" + unit_ + ".service' '" + unit_ + ".path'"),
+            std::string::npos)
+      << said;
   EXPECT_TRUE(mark_left());
 
   // Fixed, and started again with the README's recovery: the call waiting
