@@ -1,7 +1,8 @@
 // tsc-post under a real systemd, set up as the README says: a Debian host
 // booted in a container (systemd-nspawn, from outside; see
 // booted_container.h), the project installed as `sudo make install` does,
-// and the README's own setup blocks run as written by a sysop's shell. Then
+// and the README's own setup blocks run as written by a sysop's shell (a
+// user of their own with sudo, or root in a root shell). Then
 // the board's side, done as the board's user: calls appended to ACTIVITY.1,
 // each followed by the call mark that the board's batch leaves. Every screen
 // is held against what bbstsc2, installed beside it, writes for the same log.
@@ -83,7 +84,7 @@ class BootedHost : public testing::Test {
               << " s\n";
     RecordProperty("boot_seconds", std::to_string(box_->boot_seconds()));
     if (HasFailure()) {
-      std::cout << "--- the sysop's shell:\n" << read_file(box_->host_path("/root/sysop.log"));
+      std::cout << "--- the sysop's shell:\n" << read_file(box_->host_path("/var/tmp/sysop.log"));
       std::cout << "--- the journal:\n" << inside("journalctl -b --no-pager | tail -n 60");
     }
     box_.reset();
@@ -94,6 +95,11 @@ class BootedHost : public testing::Test {
     if (up == Boot::no_container) GTEST_SKIP() << "no container here: " << box_->problem();
     ASSERT_EQ(up, Boot::up) << box_->problem();
     today_ = first_line(inside("date +%m/%d/%y"));
+    // The host's sysop, who may use sudo (without a password to type, as
+    // nobody is there to type it).
+    inside(
+        "id sysop >/dev/null 2>&1 || { useradd -m -U sysop && "
+        "echo 'sysop ALL=(ALL:ALL) NOPASSWD: ALL' >/etc/sudoers.d/sysop; }");
   }
 
   // A command's standard output inside; it must succeed.
@@ -105,7 +111,8 @@ class BootedHost : public testing::Test {
 
   // A step of the README, run as the sysop does: in one bash, in order,
   // stopping at the first command that fails, with what the earlier steps
-  // set (drive, unit, the current directory) still set.
+  // set (drive, unit, the current directory) still set. The sysop is a user
+  // of their own with sudo, or root in a root shell.
   void sysop_runs(const std::string& step) {
     std::string commands = recipe_step(readme_recipe(), step);
     if (step == "board" && !drive_line_.empty()) {
@@ -114,23 +121,26 @@ class BootedHost : public testing::Test {
     }
     if (root_shell_) commands = for_root_shell(commands);
     const std::string script =
-        "exec </dev/null >>/root/sysop.log 2>&1\n"
+        "exec </dev/null >>/var/tmp/sysop.log 2>&1\n"
         "echo '## " +
         step +
         "'\n"
-        "if [ -f /root/sysop.env ]; then . /root/sysop.env; fi\n"
+        "if [ -f /var/tmp/sysop.env ]; then . /var/tmp/sysop.env; fi\n"
         "set -ex\n" +
         commands +
         "set +ex\n"
-        "{ declare -p drive unit doc 2>/dev/null; printf 'cd %q\\n' \"$PWD\"; } >/root/sysop.env\n";
-    const RunResult r = box_->run(script, 120);
+        "{ declare -p drive unit doc 2>/dev/null; printf 'cd %q\\n' \"$PWD\"; } "
+        ">/var/tmp/sysop.env\n";
+    { std::ofstream(box_->host_path("/var/tmp/sysop-step")) << script; }
+    const RunResult r = box_->run(
+        std::string(root_shell_ ? "" : "runuser -u sysop -- ") + "bash /var/tmp/sysop-step", 120);
     ASSERT_EQ(r.exit_code, 0) << "the README's step '" << step << "' failed:\n"
-                              << read_file(box_->host_path("/root/sysop.log"));
+                              << read_file(box_->host_path("/var/tmp/sysop.log"));
   }
 
   // What the sysop's shell has in a variable now.
   std::string sysop_value(const std::string& name) {
-    return inside(". /root/sysop.env && printf %s \"$" + name + "\"");
+    return inside(". /var/tmp/sysop.env && printf %s \"$" + name + "\"");
   }
 
   // The DOSBox board of the README, set up step by step; the board has had
@@ -231,6 +241,11 @@ class BootedHost : public testing::Test {
 
 TEST_F(BootedHost, CallsMarkedInEitherCaseReachTheScreen) {
   ASSERT_NO_FATAL_FAILURE(set_up_board());
+  // Set up by the sysop's own user, through sudo.
+  EXPECT_NE(
+      inside("journalctl -t sudo -o cat --no-pager")
+          .find("sysop : PWD=" + program_dir() + " ; USER=bbs ; COMMAND=/usr/local/bin/tsc-cfg"),
+      std::string::npos);
   // The README's run by hand put the first call on the screen at once.
   EXPECT_EQ(read_file(box_->host_path(screen())), expected_screen());
   board_calls({"UPPER MARK"}, "CALLDONE.FLG", 0);
@@ -343,7 +358,7 @@ TEST_F(BootedHost, DosemuBoardUnderHomeSetUpFromARootShell) {
   ASSERT_NO_FATAL_FAILURE(set_up_board());
   ASSERT_EQ(drive_, "/home/bbs/.dosemu/drive_c");
   ASSERT_NO_FATAL_FAILURE(sysop_runs("home"));
-  EXPECT_EQ(read_file(box_->host_path("/root/sysop.log")).find("sudo"), std::string::npos);
+  EXPECT_EQ(read_file(box_->host_path("/var/tmp/sysop.log")).find("sudo"), std::string::npos);
   board_calls({"HOME CALLER"}, "CALLDONE.FLG", 0);
   expect_screen_settles("HOME CALLER");
   expect_still_watching();
