@@ -162,14 +162,14 @@ int run_dialogue(Console& console, AnswerInput& input) {
   // A board that runs on the old files keeps them until the new ones are
   // complete; what would stop their replacement is said before the first
   // question.
-  check_replaceable(kConfigFileName);
-  check_replaceable(kPostCallFileName);
+  check_replaceable(kConfigFileName, Spelling::OnlyOne);
+  check_replaceable(kPostCallFileName, Spelling::AsFound);
   console.clear();
   paint_banner(console);
   Answers answers = ask_questions(console, input);
   console.clear();
   paint_banner(console);
-  FileReplacement config(kConfigFileName, Spelling::AsWritten);
+  FileReplacement config(kConfigFileName, Spelling::OnlyOne);
   write_config_file(config.out(), answers.local_mode, answers.message);
   config.finish();
   FileReplacement batch(kPostCallFileName, Spelling::AsFound);

@@ -1,6 +1,6 @@
 #include "configure/file_replacement.h"
 
-#include <fcntl.h>
+#include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
+#include "shared/ascii_case.h"
 #include "shared/dos_file.h"
-#include "shared/file_descriptor.h"
 #include "shared/run_time_stop.h"
-#include "shared/temporary_file.h"
 
 namespace tsc::configure {
 namespace {
@@ -21,71 +21,74 @@ namespace {
   throw RunTimeStop(dos_error_text(err), where);
 }
 
-// The directory part of a path, with its slash; "" for a bare name.
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+bool is_link(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// An old file reached through a link is replaced where it lies, and the link
-// stays.
-std::string through_links(const std::string& path) {
+// The entries of the current directory that are `name` whatever their case.
+std::vector<std::string> spellings_of(std::string_view name) {
+  std::vector<std::string> found;
+  DIR* dir = opendir(".");
+  if (dir == nullptr) return found;
+  while (dirent* e = readdir(dir)) {
+    if (equal_ignoring_case(e->d_name, name)) found.emplace_back(e->d_name);
+  }
+  closedir(dir);
+  return found;
+}
+
+// Stops when the old file `path` is one that may not be replaced; false when it
+// is a device or a pipe, which is written in place.
+bool check_old_file(const std::string& path, SourcePlace where) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  if (stat(path.c_str(), &st) != 0) return true;
+  if (S_ISDIR(st.st_mode)) stop_for(EISDIR, where);
+  if ((st.st_mode & S_IWUSR) == 0) stop_for(EACCES, where);
+  return S_ISREG(st.st_mode);
+}
+
+// The directory the new file will be made in: beside the file a link leads to.
+std::string directory_for(const std::string& path) {
+  std::string where = path;
   char real[PATH_MAX];
-  if (realpath(path.c_str(), real) == nullptr) return path;
-  return real;
+  if (is_link(path) && realpath(path.c_str(), real) != nullptr) where = real;
+  const std::size_t slash = where.rfind('/');
+  return slash == std::string::npos ? "." : where.substr(0, slash + 1);
+}
+
+// A link is replaced where it lies, under its own spelling; otherwise the
+// spelling asked for.
+std::string kept_spelling(std::string_view name, Spelling spelling) {
+  const std::string old = resolve_dos_name(name);
+  return is_link(old) || spelling == Spelling::AsFound ? old : std::string(name);
+}
+
+FileDescriptor begin_new_file(Replacement& replacement, const std::string& path,
+                              SourcePlace where) {
+  if (int err = replacement.begin(path)) {
+    throw RunTimeStop(dos_open_error_text(err, path), where);
+  }
+  return replacement.take_file();
 }
 
 }  // namespace
 
-struct FileReplacement::Plan {
-  std::string old;
-  std::string dest;
-  TemporaryName temp;
-  FileDescriptor fd;
-};
-
-void check_replaceable(std::string_view name, SourcePlace where) {
+void check_replaceable(std::string_view name, Spelling spelling, SourcePlace where) {
   const std::string path = resolve_dos_name(name);
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) stop_for(EISDIR, where);
-    if ((st.st_mode & S_IWUSR) == 0) stop_for(EACCES, where);
-    // A device is written in place; its directory takes no new file.
-    if (!S_ISREG(st.st_mode)) return;
+  if (spelling == Spelling::OnlyOne) {
+    for (const std::string& other : spellings_of(name)) check_old_file(other, where);
   }
-  const std::string dir = directory_of(through_links(path));
-  if (access(dir.empty() ? "." : dir.c_str(), W_OK) != 0 && errno != ENOENT) stop_for(errno, where);
+  if (!check_old_file(path, where)) return;
+  const std::string dir = directory_for(path);
+  if (access(dir.c_str(), W_OK) != 0 && errno != ENOENT) stop_for(errno, where);
 }
 
 FileReplacement::FileReplacement(std::string_view name, Spelling spelling, SourcePlace where)
-    : FileReplacement([&] {
-        Plan plan;
-        plan.old = resolve_dos_name(name);
-        const std::string found = through_links(plan.old);
-        plan.dest = found != plan.old || spelling == Spelling::AsFound ? found : std::string(name);
-        struct stat st;
-        if (stat(plan.dest.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-          int err = 0;
-          plan.fd = FileDescriptor::open(plan.dest, O_WRONLY | O_TRUNC, 0666, &err);
-          if (!plan.fd.is_open()) throw RunTimeStop(dos_open_error_text(err, plan.dest), where);
-          return plan;
-        }
-        int err = 0;
-        plan.fd = create_beside(AT_FDCWD, plan.dest, plan.temp, err);
-        if (!plan.fd.is_open()) throw RunTimeStop(dos_open_error_text(err, plan.dest), where);
-        // The new file keeps the old one's permissions, as a file emptied and
-        // written again would.
-        if (stat(plan.dest.c_str(), &st) == 0) fchmod(plan.fd.get(), st.st_mode & 07777);
-        return plan;
-      }()) {}
-
-FileReplacement::FileReplacement(Plan plan)
-    : old_(std::move(plan.old)),
-      dest_(std::move(plan.dest)),
-      temp_(std::move(plan.temp)),
-      out_(std::move(plan.fd)) {}
+    : name_(name),
+      kept_(kept_spelling(name, spelling)),
+      spelling_(spelling),
+      out_(begin_new_file(replacement_, kept_, where), kept_) {}
 
 void FileReplacement::finish(SourcePlace where) {
   out_.sync(where);
@@ -93,11 +96,12 @@ void FileReplacement::finish(SourcePlace where) {
 }
 
 void FileReplacement::put_in_place(SourcePlace where) {
-  // A file written in place has no temporary file.
-  if (temp_.empty()) return;
-  if (int err = temp_.rename_over(dest_)) stop_for(err, where);
-  // An old file of another spelling is gone, as a deleted one would be.
-  if (old_ != dest_ && through_links(old_) == old_) ::unlink(old_.c_str());
+  if (int err = replacement_.put_in_place(true)) stop_for(err, where);
+  if (spelling_ != Spelling::OnlyOne) return;
+  // The old file's other spellings are gone, as a deleted one would be.
+  for (const std::string& other : spellings_of(name_)) {
+    if (other != kept_) unlink(other.c_str());
+  }
 }
 
 }  // namespace tsc::configure

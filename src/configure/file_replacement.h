@@ -1,8 +1,9 @@
 #pragma once
 // A file of the installation written anew without touching the old one until
 // the new one is complete: the new bytes go to a temporary file beside it, and
-// only a rename puts them in its place. A run that stops before then (the end
-// of the answers, Ctrl-C, a full disk) leaves the old file exactly as it was.
+// only a rename puts them in its place (see Replacement in
+// shared/temporary_file.h). A run that stops before then (the end of the
+// answers, Ctrl-C, a full disk) leaves the old file exactly as it was.
 
 #include <string>
 #include <string_view>
@@ -13,23 +14,29 @@
 
 namespace tsc::configure {
 
-// What the new file is called when an old one of another spelling exists.
+// What the new file is called when old ones of other spellings exist.
 enum class Spelling {
-  AsWritten,  // the name as written; the old spelling goes (an old file was deleted first)
-  AsFound,    // the old file's own spelling (an old file was emptied and written)
+  // The one file the generator will read: the new file gets the name as
+  // written, and every other spelling of it goes once it is in place, so that
+  // the generator's lookup (in its own spelling) cannot find a stale one. An
+  // old file reached through a link is replaced where it lies, and the link is
+  // the one spelling kept.
+  OnlyOne,
+  // The old file's own spelling, kept as it was found; other spellings stay.
+  AsFound,
 };
 
 // Stops the run before anything changes when the file cannot be replaced: an
 // old file that is read-only (no owner write bit, as DOS keeps it, whoever
 // runs the program), a directory of that name, or a directory that takes no
-// new files all give "Path/File access error".
-void check_replaceable(std::string_view name, SourcePlace where = SourcePlace::here());
+// new files all give "Path/File access error". With OnlyOne every spelling of
+// the name is an old file.
+void check_replaceable(std::string_view name, Spelling spelling,
+                       SourcePlace where = SourcePlace::here());
 
 class FileReplacement {
  public:
-  // Creates the temporary file beside the file `name` stands for. An old file
-  // that is no regular file (a device) cannot be renamed over: it is written
-  // in place, as before.
+  // Creates the temporary file beside the file `name` stands for.
   FileReplacement(std::string_view name, Spelling spelling,
                   SourcePlace where = SourcePlace::here());
   // The temporary file goes when it was not put in place.
@@ -43,11 +50,10 @@ class FileReplacement {
   void put_in_place(SourcePlace where = SourcePlace::here());
 
  private:
-  struct Plan;
-  explicit FileReplacement(Plan plan);
-  std::string old_;     // the old file's name as found, or the name as written
-  std::string dest_;    // what the new file becomes (an old link's target)
-  TemporaryName temp_;  // empty when writing in place
+  std::string name_;  // the name as written
+  std::string kept_;  // the spelling through which the new file is found
+  Spelling spelling_;
+  Replacement replacement_;
   OutputFile out_;
 };
 

@@ -199,10 +199,11 @@ int make_display_file(Console& console, const CalendarDate& today,
   InputFile config_file("bbstsc.cfg", std::string(kConfigName));
   ByteReader config_bytes(config_file);
   const GeneratorConfig config = read_config(config_bytes);
-  // Created once the configuration has been read, so a run that cannot
-  // start leaves the old JSON file as it was.
+  // Begun once the configuration has been read, and put in place of the old
+  // JSON file whole only when the run is complete: a script reading it never
+  // gets a part of one, and a run that stops leaves the old one as it was.
   std::optional<OutputFile> json;
-  if (!options.json_file.empty()) json.emplace(options.json_file);
+  if (!options.json_file.empty()) json.emplace(options.json_file, Writing::whole);
 
   show_progress_rows(console, kBannerFirstRow, kBannerLastRow);
   const DisplayFrame frame = build_display_frame(config.message_line);

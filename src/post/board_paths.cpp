@@ -1,6 +1,5 @@
 #include "post/board_paths.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "post/host_files.h"
@@ -97,21 +96,6 @@ BoardPaths board_paths(const PostOptions& options, const std::string& program_di
       options.screen.empty() ? answer_path("the display file", answers.display_file, drives, batch)
                              : option_path("--screen", options.screen, drives, cwd));
   return paths;
-}
-
-std::string printable(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      out.push_back(c);
-      continue;
-    }
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "\\x%02X", b);
-    out += buf;
-  }
-  return out;
 }
 
 AnswersRead read_postcall_answers(std::string_view bytes) {

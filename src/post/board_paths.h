@@ -12,6 +12,7 @@
 #include "configure/installation_files.h"
 #include "post/command_line.h"
 #include "post/drive_map.h"
+#include "shared/message_line.h"
 
 namespace tsc::post {
 
@@ -46,9 +47,5 @@ struct AnswersRead {
 
 // The answers held by the bytes of a POSTCALL.BAT.
 AnswersRead read_postcall_answers(std::string_view bytes);
-
-// A line of the file as it may be shown in a message: bytes outside printable
-// ASCII as \xNN, so the journal gets plain text.
-std::string printable(std::string_view bytes);
 
 }  // namespace tsc::post

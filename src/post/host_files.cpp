@@ -2,147 +2,216 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
 #include "post/steps.h"
 #include "shared/ascii_case.h"
+#include "shared/guarded_path.h"
 #include "shared/temporary_file.h"
 
 namespace tsc::post {
 namespace {
 
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = 256 * 1024;
+// As much as one copy_file_range call is asked for; the kernel takes less.
+constexpr std::size_t kKernelChunk = 1 << 30;
 
-void refuse_unsafe_target(int dirfd, const std::string& name, const std::string& target,
-                          const std::string& step, const struct stat& st) {
-  if (S_ISLNK(st.st_mode)) {
-    throw StepFailure(step, target, "is a symbolic link; nothing is written through it");
-  }
-  if (S_ISDIR(st.st_mode)) fail_with_errno(step, target, EISDIR);
-  if (!S_ISREG(st.st_mode)) throw StepFailure(step, target, "is not a regular file");
-  if (faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS) != 0) fail_with_errno(step, target, errno);
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-FileDescriptor make_temp(int dirfd, const std::string& name, const std::string& target,
-                         const std::string& step, TemporaryName& temp) {
+struct Source {
+  FileDescriptor fd;
+  struct stat st {};
+};
+
+// A file tsc-post reads from the board: a regular one, opened without waiting.
+Source open_source(const std::string& path, const std::string& step) {
+  Source source;
   int err = 0;
-  FileDescriptor fd = create_beside(dirfd, name, temp, err);
-  if (fd.is_open()) return fd;
-  if (err == EEXIST) throw StepFailure(step, target, "no free name for a temporary file beside it");
-  throw StepFailure(step, target,
-                    std::string("no temporary file can be made beside it: ") + std::strerror(err));
+  source.fd = open_guarded(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, err);
+  if (!source.fd.is_open()) fail_with_errno(step, path, err);
+  if (fstat(source.fd.get(), &source.st) != 0) fail_with_errno(step, path, errno);
+  if (S_ISDIR(source.st.st_mode)) fail_with_errno(step, path, EISDIR);
+  if (!S_ISREG(source.st.st_mode)) {
+    throw StepFailure(step, path, "is not a regular file (a pipe or a device); nothing is read");
+  }
+  fcntl(source.fd.get(), F_SETFL, fcntl(source.fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return source;
 }
 
-// The board and its sysop keep the access they had to the old file.
-void keep_mode_and_owner(int fd, const struct stat& old) {
-  if (fchmod(fd, old.st_mode & 07777) != 0) return;
-  if (old.st_uid == geteuid() && old.st_gid == getegid()) return;
-  // Only root may give a file away; anyone else's file stays as it was made.
-  if (fchown(fd, old.st_uid, old.st_gid) != 0) return;
+// Errors that say the kernel cannot copy between these two files itself (an
+// older kernel, another file system, a sandbox that forbids the call).
+bool kernel_cannot_copy(int err) {
+  return err == EXDEV || err == ENOSYS || err == EINVAL || err == EOPNOTSUPP || err == EPERM ||
+         err == EBADF;
 }
 
-void copy_bytes(const FileDescriptor& from, const FileDescriptor& to, const std::string& source,
-                const std::string& target, const std::string& step) {
-  char buf[kChunk];
+bool is_write_error(int err) {
+  return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EROFS;
+}
+
+// Copies the rest of `from` to `to` from their current offsets: by the kernel
+// where it can, read and write otherwise. Returns the bytes copied.
+std::uint64_t copy_bytes(const FileDescriptor& from, const FileDescriptor& to,
+                         const std::string& source, const std::string& target,
+                         const std::string& step) {
+  std::uint64_t copied = 0;
+  for (;;) {
+    const ssize_t n = copy_file_range(from.get(), nullptr, to.get(), nullptr, kKernelChunk, 0);
+    if (n == 0) return copied;
+    if (n > 0) {
+      copied += static_cast<std::uint64_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (kernel_cannot_copy(errno)) break;
+    fail_with_errno(step, is_write_error(errno) ? target : source, errno);
+  }
+  static char buf[kChunk];
   for (;;) {
     const ReadResult got = from.read(buf, sizeof buf);
     if (got.error != 0) fail_with_errno(step, source, got.error);
-    if (got.count == 0) return;
+    if (got.count == 0) return copied;
     if (int err = to.write_all(std::string_view(buf, got.count))) {
       fail_with_errno(step, target, err);
     }
+    copied += got.count;
   }
 }
 
-// The target's directory, its entry there, and what the entry is now.
+// The target's directory (opened by the guard's rule), its name there, and
+// what the entry is now.
 struct Target {
-  FileDescriptor dir;
-  std::string name;
+  PlaceInDirectory place;
   bool exists = false;
   struct stat old {};
 };
 
-Target open_target(const std::string& target, const std::string& step) {
+Target look_at_target(const std::string& target, const std::string& step) {
   Target t;
-  const std::size_t slash = target.rfind('/');
-  const std::string dir = slash == 0 ? "/" : target.substr(0, slash);
-  t.name = target.substr(slash + 1);
   int err = 0;
-  t.dir = FileDescriptor::open(dir, O_RDONLY | O_DIRECTORY, 0, &err);
-  if (!t.dir.is_open()) fail_with_errno(step, dir, err);
-  t.exists = fstatat(t.dir.get(), t.name.c_str(), &t.old, AT_SYMLINK_NOFOLLOW) == 0;
+  t.place = open_parent_guarded(target, err);
+  if (!t.place.dir.is_open()) fail_with_errno(step, directory_of(target), err);
+  t.exists = fstatat(t.place.dir.get(), t.place.name.c_str(), &t.old, AT_SYMLINK_NOFOLLOW) == 0;
   if (!t.exists && errno != ENOENT) fail_with_errno(step, target, errno);
   return t;
 }
 
-void replace(const Target& t, const std::string& target, const std::string& step,
-             Durability durability, const std::function<void(const FileDescriptor&)>& fill) {
-  const int dirfd = t.dir.get();
-  if (t.exists) refuse_unsafe_target(dirfd, t.name, target, step, t.old);
-  TemporaryName temp;
-  FileDescriptor to = make_temp(dirfd, t.name, target, step, temp);
-  if (t.exists) keep_mode_and_owner(to.get(), t.old);
-  fill(to);
-  if (durability == Durability::synced_to_disk && fsync(to.get()) != 0) {
-    fail_with_errno(step, target, errno);
+[[noreturn]] void refused(const std::string& step, const std::string& target, int err,
+                          const char* refusal) {
+  if (refusal != nullptr) throw StepFailure(step, target, refusal);
+  fail_with_errno(step, target, err);
+}
+
+void replace(Target t, const std::string& target, const std::string& step, Durability durability,
+             const std::function<void(const FileDescriptor&)>& fill) {
+  const bool synced = durability == Durability::synced_to_disk;
+  Replacement replacement;
+  if (int err = replacement.begin_at(std::move(t.place.dir), t.place.name)) {
+    refused(step, target, err, replacement.refusal());
   }
-  if (int err = to.close()) fail_with_errno(step, target, err);
-  if (int err = temp.rename_over(t.name)) fail_with_errno(step, target, err);
-  // The rename itself reaches the disk with the directory.
-  if (durability == Durability::synced_to_disk) fsync(dirfd);
+  fill(replacement.file());
+  if (int err = replacement.finish(synced)) fail_with_errno(step, target, err);
+  if (int err = replacement.put_in_place(synced)) fail_with_errno(step, target, err);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
 
 void copy_over(const std::string& source, const std::string& target, const std::string& step,
                Durability durability) {
-  int err = 0;
-  FileDescriptor from = FileDescriptor::open(source, O_RDONLY, 0, &err);
-  if (!from.is_open()) fail_with_errno(step, source, err);
-  struct stat src;
-  if (fstat(from.get(), &src) != 0) fail_with_errno(step, source, errno);
-  if (S_ISDIR(src.st_mode)) fail_with_errno(step, source, EISDIR);
-
-  const Target t = open_target(target, step);
-  // The board's log may be the program directory's own copy already.
-  if (t.exists && t.old.st_dev == src.st_dev && t.old.st_ino == src.st_ino) return;
-  replace(t, target, step, durability,
-          [&](const FileDescriptor& to) { copy_bytes(from, to, source, target, step); });
+  Source from = open_source(source, step);
+  Target t = look_at_target(target, step);
+  if (t.exists && same_file(t.old, from.st)) {
+    // The screen is the generator's own file: it is in place already.
+    if (durability == Durability::synced_to_disk) fsync(from.fd.get());
+    return;
+  }
+  replace(std::move(t), target, step, durability,
+          [&](const FileDescriptor& to) { copy_bytes(from.fd, to, source, target, step); });
 }
 
 void write_over(std::string_view bytes, const std::string& target, const std::string& step,
                 Durability durability) {
-  const Target t = open_target(target, step);
-  replace(t, target, step, durability, [&](const FileDescriptor& to) {
+  replace(look_at_target(target, step), target, step, durability, [&](const FileDescriptor& to) {
     if (int err = to.write_all(bytes)) fail_with_errno(step, target, err);
   });
 }
 
+void check_replaceable(const std::string& target, const std::string& step) {
+  const Target t = look_at_target(target, step);
+  const char* refusal = nullptr;
+  if (int err = Replacement::check_at(t.place.dir.get(), t.place.name, refusal)) {
+    refused(step, target, err, refusal);
+  }
+}
+
+void copy_log(const std::string& source, const std::string& target, const std::string& step) {
+  Source from = open_source(source, step);
+  Target t = look_at_target(target, step);
+  // The board's log may be the program directory's own copy already.
+  if (t.exists && same_file(t.old, from.st)) return;
+  const int dirfd = t.place.dir.get();
+  remove_stale_beside(dirfd, t.place.name);
+  if (t.exists && S_ISREG(t.old.st_mode) && t.old.st_nlink == 1 && (t.old.st_mode & S_IWUSR)) {
+    FileDescriptor to(
+        openat(dirfd, t.place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat now;
+    if (to.is_open() && fstat(to.get(), &now) == 0 && same_file(now, t.old)) {
+      const std::uint64_t copied = copy_bytes(from.fd, to, source, target, step);
+      if (static_cast<std::uint64_t>(now.st_size) > copied &&
+          ftruncate(to.get(), static_cast<off_t>(copied)) != 0) {
+        fail_with_errno(step, target, errno);
+      }
+      if (int err = to.close()) fail_with_errno(step, target, err);
+      return;
+    }
+  }
+  replace(std::move(t), target, step, Durability::rename_only,
+          [&](const FileDescriptor& to) { copy_bytes(from.fd, to, source, target, step); });
+}
+
 std::string read_batch_file(const std::string& path, const std::string& step) {
-  int err = 0;
-  FileDescriptor file = FileDescriptor::open(path, O_RDONLY, 0, &err);
-  if (!file.is_open()) fail_with_errno(step, path, err);
+  Source file = open_source(path, step);
   std::string bytes;
-  if (int read_err = file.read_to_end(bytes, kMaxBatchBytes)) fail_with_errno(step, path, read_err);
-  if (bytes.size() > kMaxBatchBytes)
+  if (int err = file.fd.read_to_end(bytes, kMaxBatchBytes)) fail_with_errno(step, path, err);
+  if (bytes.size() > kMaxBatchBytes) {
     throw StepFailure(step, path, "is far larger than a batch file");
+  }
   return bytes;
 }
 
 bool file_exists(const std::string& path) {
-  return access(path.c_str(), F_OK) == 0;
+  int err = 0;
+  const PlaceInDirectory place = open_parent_guarded(path, err);
+  struct stat st;
+  return place.dir.is_open() &&
+         fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::vector<std::string> entries_named(const std::string& dir, std::string_view name,
                                        const std::string& step) {
-  DIR* d = opendir(dir.c_str());
+  int err = 0;
+  FileDescriptor fd = open_guarded(dir, O_RDONLY | O_DIRECTORY, 0, err);
+  if (!fd.is_open()) fail_with_errno(step, dir, err);
+  DIR* d = fdopendir(fd.get());
   if (d == nullptr) fail_with_errno(step, dir, errno);
+  fd.release();
   std::vector<std::string> names;
   while (dirent* e = readdir(d)) {
     if (equal_ignoring_case(e->d_name, name)) names.emplace_back(e->d_name);
@@ -152,7 +221,10 @@ std::vector<std::string> entries_named(const std::string& dir, std::string_view 
 }
 
 bool remove_file(const std::string& path, const std::string& step) {
-  if (::unlink(path.c_str()) == 0) return true;
+  int err = 0;
+  const PlaceInDirectory place = open_parent_guarded(path, err);
+  if (!place.dir.is_open()) fail_with_errno(step, directory_of(path), err);
+  if (unlinkat(place.dir.get(), place.name.c_str(), 0) == 0) return true;
   if (errno != ENOENT) fail_with_errno(step, path, errno);
   return false;
 }
@@ -167,13 +239,42 @@ std::string current_directory(const std::string& step) {
 }
 
 void enter_directory(const std::string& dir, const std::string& step) {
-  if (chdir(dir.c_str()) != 0) fail_with_errno(step, dir, errno);
+  int err = 0;
+  const FileDescriptor fd = open_guarded(dir, O_PATH | O_DIRECTORY, 0, err);
+  if (!fd.is_open()) fail_with_errno(step, dir, err);
+  if (fchdir(fd.get()) != 0) fail_with_errno(step, dir, errno);
+}
+
+std::string become_program_dir_owner(const std::string& program_dir, const std::string& step) {
+  if (geteuid() != 0) return "";
+  int err = 0;
+  const FileDescriptor dir = open_guarded(program_dir, O_PATH | O_DIRECTORY, 0, err);
+  if (!dir.is_open()) fail_with_errno(step, program_dir, err);
+  struct stat st;
+  if (fstat(dir.get(), &st) != 0) fail_with_errno(step, program_dir, errno);
+  if (st.st_uid == 0) return "";
+  // The user's own groups, as a login or the service's User= gives them; a
+  // user the system has no entry for gets the directory's group alone.
+  const passwd* user = getpwuid(st.st_uid);
+  const std::string name = user != nullptr ? user->pw_name : "uid " + std::to_string(st.st_uid);
+  const gid_t gid = user != nullptr ? user->pw_gid : st.st_gid;
+  const bool groups_set =
+      user != nullptr ? initgroups(user->pw_name, gid) == 0 : setgroups(0, nullptr) == 0;
+  if (!groups_set || setresgid(gid, gid, gid) != 0 ||
+      setresuid(st.st_uid, st.st_uid, st.st_uid) != 0) {
+    throw StepFailure(step, program_dir,
+                      "cannot run as its owner, " + name + ": " + std::strerror(errno));
+  }
+  return name;
 }
 
 RunLock::RunLock(const std::string& path, const std::string& step) {
   int err = 0;
-  file_ = FileDescriptor::open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0666, &err);
+  file_ = open_guarded(path, O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666, err);
   if (!file_.is_open()) fail_with_errno(step, path, err);
+  struct stat st;
+  if (fstat(file_.get(), &st) != 0) fail_with_errno(step, path, errno);
+  if (!S_ISREG(st.st_mode)) throw StepFailure(step, path, "is not a regular file");
   while (flock(file_.get(), LOCK_EX) != 0) {
     if (errno != EINTR) fail_with_errno(step, path, errno);
   }

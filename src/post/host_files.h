@@ -3,11 +3,21 @@
 // replaces, lists or locks goes through here, and every failure comes out as
 // the StepFailure of the step that asked.
 //
+// The board's user can change anything in the board's tree, so every path is
+// opened by the rule of shared/guarded_path.h: below a drive root or the
+// program directory no component is followed through a symbolic link, and
+// nothing is read, written or replaced through a link as its last name. What
+// tsc-post reads from the board must be a regular file, opened without waiting
+// (a pipe in its place would hold the run and its lock for ever).
+//
 // A file is put in place of another so that a reader at any moment sees the
 // old file or the new one, never a part of either: the new bytes go to a
 // temporary file made with O_EXCL beside the target, are written out (and,
 // where asked, synced to the disk), and the temporary file is renamed over the
 // target. On any failure the target is untouched and the temporary file gone.
+//
+// Each step that writes has a check beside it that says, without changing
+// anything, what would stop it.
 
 #include <cstddef>
 #include <string>
@@ -25,8 +35,9 @@ enum class Durability {
 
 // Replaces `target` with a copy of `source` (both full paths). An existing
 // target keeps its permission bits and, where the system allows, its owner.
-// A target that is a symbolic link, a directory, or not writable is refused;
-// a source that already is the target is left as it is.
+// A target that is a symbolic link, a directory, no regular file, read-only
+// (its owner's write bit clear, whoever runs tsc-post) or not writable is
+// refused; a source that already is the target is left as it is.
 void copy_over(const std::string& source, const std::string& target, const std::string& step,
                Durability durability);
 
@@ -34,13 +45,24 @@ void copy_over(const std::string& source, const std::string& target, const std::
 void write_over(std::string_view bytes, const std::string& target, const std::string& step,
                 Durability durability);
 
+// What would stop copy_over or write_over from replacing `target`, as the
+// StepFailure they would throw; nothing is changed.
+void check_replaceable(const std::string& target, const std::string& step);
+
+// Copies the board's log `source` into its copy `target` in the program
+// directory. Only tsc-post reads that copy, and only under its lock, so it is
+// written in place (a rename would have the file system flush the whole copy
+// to the disk on every run); a copy that is no plain file of one name, or one
+// the run may not write (left by a run of another user), is replaced instead.
+void copy_log(const std::string& source, const std::string& target, const std::string& step);
+
 // Batch files are a few lines, so anything much larger is not one.
 inline constexpr std::size_t kMaxBatchBytes = 64 * 1024;
 
 // The whole batch file; refused when it is larger than a batch file can be.
 std::string read_batch_file(const std::string& path, const std::string& step);
 
-// Whether there is a file at `path` (a link: whether what it names exists).
+// Whether there is an entry at `path` (a link counts: it is refused when read).
 bool file_exists(const std::string& path);
 
 // The names in `dir` equal to `name` without regard to case.
@@ -56,6 +78,14 @@ std::string current_directory(const std::string& step);
 // Makes `dir` the current directory, where the generator works.
 void enter_directory(const std::string& dir, const std::string& step);
 
+// A run started as root does everything as the owner of the program
+// directory, its user and that user's groups, so it can neither leave files
+// the board's user cannot use nor be led by the board's user to read or write
+// what that user may not. Done before any file is opened; a program directory
+// that belongs to root is run as root. Returns the user's name ("uid N" when
+// the system has none), or "" when nothing changed.
+std::string become_program_dir_owner(const std::string& program_dir, const std::string& step);
+
 // Runs for one program directory never overlap: each holds an exclusive lock
 // on a file there for the whole run, and a run that starts meanwhile waits its
 // turn, so a call that ended during a run gets one more run after it.
@@ -63,7 +93,8 @@ inline constexpr std::string_view kLockFileName = "TSC-POST.LCK";
 
 class RunLock {
  public:
-  // Waits until the lock on the file (made if missing) is ours.
+  // Waits until the lock on the file (made if missing) is ours. The file is
+  // only read: a lock file left by another user works as well as one's own.
   RunLock(const std::string& path, const std::string& step);
 
  private:

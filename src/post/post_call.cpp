@@ -13,6 +13,7 @@
 #include "post/host_files.h"
 #include "post/steps.h"
 #include "shared/dos_file.h"
+#include "shared/message_line.h"
 
 namespace tsc::post {
 namespace {
@@ -37,7 +38,7 @@ std::vector<std::string> copy_node_logs(const PostRun& run, const std::vector<st
           "is a second log of node " + std::to_string(node) + "; name each node's log once");
     }
     const std::string copy = in_program_dir(run, name);
-    copy_over(source, copy, step::kCopyLog, Durability::rename_only);
+    copy_log(source, copy, step::kCopyLog);
     say(run, "copied " + source + " to " + copy);
     copies.push_back(name);
   }
@@ -50,7 +51,7 @@ generator::GeneratorOptions copy_logs(const PostRun& run, const BoardPaths& path
   generator::GeneratorOptions listing = run.options.listing;
   if (listing.logs.empty()) {
     const std::string log = in_program_dir(run, "ACTIVITY.1");
-    copy_over(paths.activity_log, log, step::kCopyLog, Durability::rename_only);
+    copy_log(paths.activity_log, log, step::kCopyLog);
     say(run, "copied " + paths.activity_log + " to " + log);
   } else {
     listing.logs = copy_node_logs(run, listing.logs);
@@ -91,7 +92,8 @@ void install_screen(const PostRun& run, const BoardPaths& paths) {
 
 void say(const PostRun& run, const std::string& text) {
   if (!run.options.verbose) return;
-  std::fputs(("tsc-post: " + text + "\n").c_str(), stdout);
+  // The paths in it as the failure line gives them: one line of plain text.
+  std::fputs(("tsc-post: " + printable(text) + "\n").c_str(), stdout);
   std::fflush(stdout);
 }
 

@@ -14,6 +14,7 @@
 #include "post/steps.h"
 #include "shared/command_line.h"
 #include "shared/file_descriptor.h"
+#include "shared/guarded_path.h"
 
 namespace tsc::post {
 namespace {
@@ -61,6 +62,17 @@ constexpr ProgramHelp kHelp{
 
 constexpr int kFailed = 1;
 
+// The board's user may change anything below the drive roots and in the
+// program directory; the sysop chose those directories themselves.
+void guard_board_tree(const PostRun& run) {
+  std::vector<std::string> anchors;
+  for (const std::string& root : run.options.drives.roots) {
+    if (!root.empty()) anchors.push_back(root);
+  }
+  anchors.push_back(run.program_dir);
+  guard_paths(anchors);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -79,6 +91,9 @@ int run(int argc, char** argv) {
         run.options.program_dir.empty()
             ? run.cwd
             : option_path("--program-dir", run.options.program_dir, run.options.drives, run.cwd);
+    guard_board_tree(run);
+    const std::string owner = become_program_dir_owner(run.program_dir, step::kBecomeOwner);
+    if (!owner.empty()) say(run, "runs as " + owner + ", the owner of " + run.program_dir);
     if (!run.options.board_batch.empty()) {
       const std::string written = write_board_batch(run.options, run.program_dir, run.cwd);
       say(run, "wrote the board batch " + written);

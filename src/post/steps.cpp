@@ -1,8 +1,27 @@
 #include "post/steps.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
+#include "shared/message_line.h"
+
 namespace tsc::post {
+namespace {
+
+// systemd gives every service it starts an invocation id.
+bool under_systemd() {
+  const char* id = std::getenv("INVOCATION_ID");
+  return id != nullptr && *id != '\0';
+}
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
 
 StepFailure::StepFailure(std::string step, std::string path, std::string reason)
     : std::runtime_error(reason),
@@ -10,12 +29,27 @@ StepFailure::StepFailure(std::string step, std::string path, std::string reason)
       path_(std::move(path)),
       reason_(std::move(reason)) {}
 
+std::string errno_reason(const std::string& path, int err) {
+  std::string reason = std::strerror(err);
+  if (err == ELOOP) {
+    return "is reached through a symbolic link; tsc-post follows none in the board's tree";
+  }
+  // Under ProtectSystem= the whole file system is read-only to the service
+  // but for the directories its unit names.
+  if (err == EROFS && under_systemd()) {
+    reason += " (the service may write only the directories of ReadWritePaths=: add " +
+              directory_of(path) + " to ReadWritePaths= in the unit's drop-in)";
+  }
+  return reason;
+}
+
 void fail_with_errno(const std::string& step, const std::string& path, int err) {
-  throw StepFailure(step, path, std::strerror(err));
+  throw StepFailure(step, path, errno_reason(path, err));
 }
 
 std::string failure_line(const StepFailure& failure) {
-  return "tsc-post: " + failure.step() + ": " + failure.path() + ": " + failure.reason() + "\n";
+  return "tsc-post: " + failure.step() + ": " + printable(failure.path()) + ": " +
+         printable(failure.reason()) + "\n";
 }
 
 }  // namespace tsc::post

@@ -11,6 +11,8 @@ namespace tsc::post::step {
 
 // In the order a run takes them.
 inline constexpr const char* kFindProgramDir = "find the program directory";
+// Only for a run started as root.
+inline constexpr const char* kBecomeOwner = "run as the program directory's owner";
 inline constexpr const char* kFindMark = "find the call mark";
 inline constexpr const char* kEnterProgramDir = "enter the program directory";
 inline constexpr const char* kLock = "lock";
@@ -40,10 +42,16 @@ class StepFailure : public std::runtime_error {
   std::string reason_;
 };
 
-// The failure with the system's text for the errno of the call that failed.
+// The system's text for the errno of a call on `path` that failed, with what
+// the sysop should look at where the errno alone would mislead: a link that
+// was not followed, a file system the service's sandbox keeps read-only.
+std::string errno_reason(const std::string& path, int err);
+
+// The failure with errno_reason.
 [[noreturn]] void fail_with_errno(const std::string& step, const std::string& path, int err);
 
-// "tsc-post: <step>: <path>: <reason>" and a line end.
+// "tsc-post: <step>: <path>: <reason>" and a line end, one line whatever the
+// path and the reason hold: bytes outside printable ASCII as \xNN.
 std::string failure_line(const StepFailure& failure);
 
 }  // namespace tsc::post

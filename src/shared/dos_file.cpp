@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "shared/ascii_case.h"
+#include "shared/guarded_path.h"
 
 namespace tsc {
 namespace {
@@ -60,6 +61,7 @@ const char* dos_error_text(int err) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ELOOP:
     case EROFS:
     case ETXTBSY:
       return "Path/File access error";
@@ -90,16 +92,23 @@ InputFile::InputFile(std::string_view name, SourcePlace where)
 InputFile::InputFile(std::string_view lookup, std::string name, SourcePlace where)
     : name_(std::move(name)) {
   std::string path = resolve_dos_name(lookup);
+  // Opened without waiting: a pipe in the log's place would otherwise hold
+  // the run (and tsc-post's lock) until something writes to it.
+  const int flags = O_RDONLY | O_NONBLOCK;
   int err = 0;
-  fd_ = FileDescriptor::open(path, O_RDONLY, 0, &err);
+  fd_ = paths_guarded() ? open_guarded(path, flags, 0, err)
+                        : FileDescriptor::open(path, flags, 0, &err);
   if (!fd_.is_open()) throw RunTimeStop(dos_open_error_text(err, path), name_, where);
   // A directory opens for reading on Linux but is no file; DOS refuses it at
-  // the open, before anything else of the run has happened.
+  // the open, before anything else of the run has happened, and so it is with
+  // a device or a pipe.
   struct stat st;
-  if (fstat(fd_.get(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd_.get(), &st) != 0) throw RunTimeStop(dos_error_text(errno), name_, where);
+  if (!S_ISREG(st.st_mode)) {
     fd_.close();
-    throw RunTimeStop(dos_error_text(EISDIR), name_, where);
+    throw RunTimeStop(dos_error_text(S_ISDIR(st.st_mode) ? EISDIR : EACCES), name_, where);
   }
+  fcntl(fd_.get(), F_SETFL, fcntl(fd_.get(), F_GETFL) & ~O_NONBLOCK);
 }
 
 std::size_t InputFile::read(char* buf, std::size_t size, SourcePlace where) {
@@ -108,12 +117,29 @@ std::size_t InputFile::read(char* buf, std::size_t size, SourcePlace where) {
   return got.count;
 }
 
-OutputFile::OutputFile(std::string_view name, SourcePlace where) : name_(name) {
+OutputFile::OutputFile(std::string_view name, SourcePlace where)
+    : OutputFile(name, Writing::in_place, where) {}
+
+OutputFile::OutputFile(std::string_view name, Writing writing, SourcePlace where) : name_(name) {
+  buffer_.reserve(kWriteBufferSize);
   std::string path = resolve_dos_name(name);
+  if (writing == Writing::whole || paths_guarded()) {
+    // A file made anew on every run (the display file) is not synced: tsc-post
+    // syncs its own copy of it, the one the board shows.
+    open_whole(path, writing == Writing::whole, where);
+    return;
+  }
   int err = 0;
   fd_ = FileDescriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, &err);
   if (!fd_.is_open()) throw RunTimeStop(dos_open_error_text(err, path), name_, where);
-  buffer_.reserve(kWriteBufferSize);
+}
+
+void OutputFile::open_whole(const std::string& path, bool synced, SourcePlace where) {
+  whole_ = true;
+  synced_ = synced;
+  if (int err = replacement_.begin(path)) {
+    throw RunTimeStop(dos_open_error_text(err, path), name_, where);
+  }
 }
 
 OutputFile::OutputFile(FileDescriptor fd, std::string name)
@@ -126,34 +152,50 @@ void OutputFile::stop_for(int err, SourcePlace where) const {
 }
 
 OutputFile::~OutputFile() {
-  if (fd_.is_open()) fd_.write_all(buffer_);
+  if (!whole_ && fd_.is_open()) fd_.write_all(buffer_);
 }
 
 void OutputFile::write(std::string_view bytes, SourcePlace where) {
   if (buffer_.size() + bytes.size() > kWriteBufferSize) flush(where);
   if (bytes.size() >= kWriteBufferSize) {
-    if (int err = fd_.write_all(bytes)) stop_for(err, where);
+    if (int err = out().write_all(bytes)) stop_for(err, where);
     return;
   }
   buffer_.append(bytes);
 }
 
 void OutputFile::flush(SourcePlace where) {
-  const int err = fd_.write_all(buffer_);
+  const int err = out().write_all(buffer_);
   buffer_.clear();
   if (err != 0) stop_for(err, where);
 }
 
 void OutputFile::close(SourcePlace where) {
+  if (whole_) {
+    finish(where);
+    put_in_place(where);
+    return;
+  }
   if (!fd_.is_open()) return;
   flush(where);
   if (int err = fd_.close()) stop_for(err, where);
 }
 
+void OutputFile::finish(SourcePlace where) {
+  if (!out().is_open()) return;
+  flush(where);
+  if (int err = whole_ ? replacement_.finish(synced_) : fd_.close()) stop_for(err, where);
+}
+
+void OutputFile::put_in_place(SourcePlace where) {
+  if (!whole_) return;
+  if (int err = replacement_.put_in_place(synced_)) stop_for(err, where);
+}
+
 void OutputFile::sync(SourcePlace where) {
   flush(where);
   // A device or a pipe has nothing to sync; that is no failure.
-  if (::fsync(fd_.get()) != 0 && errno != EINVAL && errno != EROFS) stop_for(errno, where);
+  if (::fsync(out().get()) != 0 && errno != EINVAL && errno != EROFS) stop_for(errno, where);
 }
 
 }  // namespace tsc

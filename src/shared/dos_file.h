@@ -13,6 +13,7 @@
 
 #include "shared/file_descriptor.h"
 #include "shared/run_time_stop.h"
+#include "shared/temporary_file.h"
 
 namespace tsc {
 
@@ -32,6 +33,8 @@ const char* dos_open_error_text(int err, std::string_view path);
 class InputFile {
  public:
   // Opens an existing file for reading ("File not found" when there is none).
+  // Only a regular file is one: a directory, a device or a pipe (which could
+  // keep the run waiting for ever) is refused with "Path/File access error".
   explicit InputFile(std::string_view name, SourcePlace where = SourcePlace::here());
   // Looks the file up as `lookup`, and names it `name` (for a file a program
   // looks up in a spelling of its own).
@@ -46,30 +49,53 @@ class InputFile {
   FileDescriptor fd_;
 };
 
+enum class Writing {
+  in_place,  // created, or an old file of that name emptied, and written
+  whole,     // written beside the old file, synced, and renamed over it when
+             // closed (see Replacement in shared/temporary_file.h); a stop
+             // before then leaves the old file as it was
+};
+
 class OutputFile {
  public:
-  // Creates the file, or empties an existing one of that name.
+  // Creates the file, or empties an existing one of that name. While paths are
+  // guarded (shared/guarded_path.h) it is written whole instead: in a tree
+  // another user can change, a link or a second name of an old file must not
+  // have it write into another file, and a screen that is the very same file
+  // must not be cut short by a run that stops.
   explicit OutputFile(std::string_view name, SourcePlace where = SourcePlace::here());
+  OutputFile(std::string_view name, Writing writing, SourcePlace where = SourcePlace::here());
   // Writes to a file already created, named `name` in its stops.
   explicit OutputFile(FileDescriptor fd, std::string name = {});
-  // Closes the file; what the buffer still holds is written out, and a failure
-  // then is not reported (the stop that led here already is).
+  // Closes the file. Written in place, what the buffer still holds is written
+  // out, and a failure then is not reported (the stop that led here already
+  // is); written whole, the new file goes and the old one stays.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
   void write(std::string_view bytes, SourcePlace where = SourcePlace::here());
-  // Writes out the buffer and closes the file, reporting any failure.
+  // Writes out the buffer and closes the file, reporting any failure; a file
+  // written whole is then put in place.
   void close(SourcePlace where = SourcePlace::here());
+  // The two halves of close for a file written whole, for a program that puts
+  // several files in place only once all of them are complete.
+  void finish(SourcePlace where = SourcePlace::here());
+  void put_in_place(SourcePlace where = SourcePlace::here());
   // Writes out the buffer and waits until the disk holds it all.
   void sync(SourcePlace where = SourcePlace::here());
   const std::string& name() const { return name_; }
 
  private:
+  void open_whole(const std::string& path, bool synced, SourcePlace where);
+  const FileDescriptor& out() const { return whole_ ? replacement_.file() : fd_; }
   void flush(SourcePlace where);
   [[noreturn]] void stop_for(int err, SourcePlace where) const;
   std::string name_;
-  FileDescriptor fd_;
+  FileDescriptor fd_;        // written in place
+  Replacement replacement_;  // written whole
+  bool whole_ = false;
+  bool synced_ = false;  // a file written whole is synced before it is put in place
   std::string buffer_;
 };
 

@@ -1,72 +1,274 @@
 #include "shared/temporary_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <random>
+#include <string_view>
 #include <utility>
+#include <vector>
+
+#include "shared/guarded_path.h"
+#include "shared/signal_restore.h"
 
 namespace tsc {
 namespace {
 
 constexpr int kAttempts = 100;
+constexpr std::size_t kSuffixDigits = 8;
+constexpr char kDigits[] = "0123456789abcdef";
 
 std::string random_suffix() {
   static std::random_device device;
-  static const char digits[] = "0123456789abcdef";
   std::string suffix;
   unsigned value = device();
-  for (int i = 0; i < 8; ++i) {
-    suffix.push_back(digits[value & 15]);
+  for (std::size_t i = 0; i < kSuffixDigits; ++i) {
+    suffix.push_back(kDigits[value & 15]);
     value >>= 4;
   }
   return suffix;
 }
 
+struct Split {
+  std::string dir;   // with its slash; "" for a bare name
+  std::string base;  // the last component
+};
+
+Split split(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// ".NAME." and eight lower-case hexadecimal digits.
+bool is_temporary_name_of(std::string_view entry, const std::string& base) {
+  const std::size_t front = 1 + base.size() + 1;
+  if (entry.size() != front + kSuffixDigits) return false;
+  if (entry[0] != '.' || entry.substr(1, base.size()) != base || entry[front - 1] != '.') {
+    return false;
+  }
+  for (char c : entry.substr(front)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// Removes `entry` of `dir` when it is a regular file of ours that nobody
+// holds locked: its maker is gone.
+void remove_if_stale(int dir, const char* entry) {
+  FileDescriptor fd(
+      ::openat(dir, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.is_open()) return;
+  struct stat held, named;
+  if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid()) {
+    return;
+  }
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
+  // Still the file that was locked under that name.
+  if (::fstatat(dir, entry, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != held.st_dev ||
+      named.st_ino != held.st_ino) {
+    return;
+  }
+  ::unlinkat(dir, entry, 0);
+}
+
+// Holds the new file locked; false when a sweep took it first (and so removed
+// it, or is about to).
+bool lock_new_file(const FileDescriptor& fd, FileDescriptor& lock) {
+  lock = FileDescriptor(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (!lock.is_open()) return false;
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  struct stat st;
+  return ::fstat(fd.get(), &st) == 0 && st.st_nlink > 0;
+}
+
+// Where a file reached through links lies: the link's own path is kept as the
+// place to write only when nothing it names can be found.
+std::string through_links(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+    if (n <= 0) return at;
+    const std::string named(target, static_cast<std::size_t>(n));
+    // A link that names a file not made yet: the file is made there.
+    at = named.front() == '/' ? named : split(at).dir + named;
+  }
+  return path;
+}
+
 }  // namespace
 
 TemporaryName::~TemporaryName() {
-  if (!path_.empty()) ::unlinkat(dirfd_, path_.c_str(), 0);
+  remove();
 }
 
 TemporaryName::TemporaryName(TemporaryName&& other) noexcept
-    : dirfd_(other.dirfd_), path_(std::exchange(other.path_, {})) {}
+    : dirfd_(other.dirfd_),
+      path_(std::exchange(other.path_, {})),
+      lock_(std::move(other.lock_)),
+      signal_handle_(std::exchange(other.signal_handle_, -1)) {}
 
 TemporaryName& TemporaryName::operator=(TemporaryName&& other) noexcept {
   if (this != &other) {
-    if (!path_.empty()) ::unlinkat(dirfd_, path_.c_str(), 0);
+    remove();
     dirfd_ = other.dirfd_;
     path_ = std::exchange(other.path_, {});
+    lock_ = std::move(other.lock_);
+    signal_handle_ = std::exchange(other.signal_handle_, -1);
   }
   return *this;
 }
 
-int TemporaryName::rename_over(const std::string& target) {
-  if (::renameat(dirfd_, path_.c_str(), dirfd_, target.c_str()) != 0) return errno;
+void TemporaryName::remove() {
+  if (path_.empty()) return;
+  SignalsHeld held;
+  ::unlinkat(dirfd_, path_.c_str(), 0);
+  let_go_on_signal(std::exchange(signal_handle_, -1));
   path_.clear();
+  lock_.close();
+}
+
+int TemporaryName::rename_over(const std::string& target) {
+  SignalsHeld held;
+  if (::renameat(dirfd_, path_.c_str(), dirfd_, target.c_str()) != 0) return errno;
+  let_go_on_signal(std::exchange(signal_handle_, -1));
+  path_.clear();
+  lock_.close();
   return 0;
+}
+
+void remove_stale_beside(int dirfd, const std::string& target) {
+  const Split s = split(target);
+  FileDescriptor dir(
+      ::openat(dirfd, s.dir.empty() ? "." : s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.is_open()) return;
+  DIR* listing = ::fdopendir(::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0));
+  if (listing == nullptr) return;
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(listing)) {
+    if (is_temporary_name_of(e->d_name, s.base)) stale.emplace_back(e->d_name);
+  }
+  ::closedir(listing);
+  for (const std::string& entry : stale) remove_if_stale(dir.get(), entry.c_str());
 }
 
 FileDescriptor create_beside(int dirfd, const std::string& target, TemporaryName& name,
                              int& error) {
-  const std::size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = target.substr(dir.size());
+  name = TemporaryName();
+  remove_stale_beside(dirfd, target);
+  const Split s = split(target);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::string path = dir + "." + base + "." + random_suffix();
+    std::string path = s.dir + "." + s.base + "." + random_suffix();
     FileDescriptor fd(
         ::openat(dirfd, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (fd.is_open()) {
-      name = TemporaryName(dirfd, std::move(path));
-      error = 0;
-      return fd;
+    if (!fd.is_open()) {
+      error = errno;
+      if (error != EEXIST) break;
+      continue;
     }
-    error = errno;
-    if (error != EEXIST) break;
+    name.dirfd_ = dirfd;
+    name.path_ = path;
+    name.signal_handle_ = remove_on_signal(dirfd, path);
+    if (!lock_new_file(fd, name.lock_)) {
+      // A sweep of another run took it for a stale one: leave it to that run.
+      name.path_.clear();
+      let_go_on_signal(std::exchange(name.signal_handle_, -1));
+      name.lock_.close();
+      error = EEXIST;
+      continue;
+    }
+    error = 0;
+    return fd;
   }
   name = TemporaryName();
   return FileDescriptor();
+}
+
+int Replacement::begin(const std::string& path) {
+  int err = 0;
+  if (paths_guarded()) {
+    PlaceInDirectory place = open_parent_guarded(path, err);
+    if (!place.dir.is_open()) return err;
+    return begin_at(std::move(place.dir), std::move(place.name));
+  }
+  // A device or a pipe is written as it always was: it cannot be renamed over.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    file_ = FileDescriptor::open(path, O_WRONLY | O_TRUNC, 0666, &err);
+    return err;
+  }
+  const std::string where = through_links(path);
+  const Split s = split(where);
+  FileDescriptor dir =
+      FileDescriptor::open(s.dir.empty() ? "." : s.dir, O_RDONLY | O_DIRECTORY, 0, &err);
+  if (!dir.is_open()) return err;
+  return begin_at(std::move(dir), s.base);
+}
+
+int Replacement::check_at(int dirfd, const std::string& name, const char*& refusal) {
+  refusal = nullptr;
+  struct stat old;
+  if (::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return errno;
+  } else if (S_ISLNK(old.st_mode)) {
+    refusal = "is a symbolic link; nothing is written through it";
+    return ELOOP;
+  } else if (S_ISDIR(old.st_mode)) {
+    return EISDIR;
+  } else if (!S_ISREG(old.st_mode)) {
+    refusal = "is not a regular file";
+    return EACCES;
+  } else if ((old.st_mode & S_IWUSR) == 0) {
+    refusal = "is read-only (its owner's write bit is clear); it is kept as it is";
+    return EACCES;
+  } else if (::faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS) != 0) {
+    return errno;
+  }
+  // The new file is made in the directory.
+  if (::faccessat(dirfd, ".", W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  return 0;
+}
+
+int Replacement::begin_at(FileDescriptor dir, std::string name) {
+  dir_ = std::move(dir);
+  name_ = std::move(name);
+  const int dirfd = dir_.get();
+  if (int err = check_at(dirfd, name_, refusal_)) return err;
+  struct stat old;
+  const bool exists = ::fstatat(dirfd, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  int err = 0;
+  file_ = create_beside(dirfd, name_, temp_, err);
+  if (!file_.is_open()) return err;
+  if (exists) {
+    // The board and its sysop keep the access they had to the old file; only
+    // root may give a file away, anyone else's file stays as it was made.
+    if (::fchmod(file_.get(), old.st_mode & 07777) == 0 &&
+        (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+      const bool given = ::fchown(file_.get(), old.st_uid, old.st_gid) == 0;
+      (void)given;
+    }
+  }
+  return 0;
+}
+
+int Replacement::finish(bool sync) {
+  if (sync && !in_place() && ::fsync(file_.get()) != 0) return errno;
+  return file_.close();
+}
+
+int Replacement::put_in_place(bool sync) {
+  if (in_place()) return 0;
+  if (int err = temp_.rename_over(name_)) return err;
+  if (sync) ::fsync(dir_.get());
+  return 0;
 }
 
 }  // namespace tsc

@@ -2,9 +2,20 @@
 // A file written whole beside the one it is to replace and then renamed over
 // it, so that a reader at any moment sees the old file or the new one, never a
 // part of either. Until it is put in place, the new file is removed again on
-// every path out.
+// every path out: when its owner goes, and when a signal ends the program.
+//
+// Its name is "." and the target's name, a dot and eight random hexadecimal
+// digits, and while it is being written its maker holds an exclusive flock on
+// it. A maker killed outright (SIGKILL, a crash, a power cut) leaves such a
+// file behind with no lock on it; the next replacement of the same target
+// removes those, and only those: a file of that exact name, a regular file of
+// the user who runs it, that nobody holds locked. So a live run's file and a
+// user's own file of another name are never touched.
+
+#include <sys/stat.h>
 
 #include <string>
+#include <utility>
 
 #include "shared/file_descriptor.h"
 
@@ -15,8 +26,6 @@ namespace tsc {
 class TemporaryName {
  public:
   TemporaryName() = default;
-  // `path` is taken from directory `dirfd` (AT_FDCWD: the current one).
-  TemporaryName(int dirfd, std::string path) : dirfd_(dirfd), path_(std::move(path)) {}
   ~TemporaryName();
   TemporaryName(const TemporaryName&) = delete;
   TemporaryName& operator=(const TemporaryName&) = delete;
@@ -31,14 +40,77 @@ class TemporaryName {
   int rename_over(const std::string& target);
 
  private:
+  friend FileDescriptor create_beside(int dirfd, const std::string& target, TemporaryName& name,
+                                      int& error);
+  void remove();
+
   int dirfd_ = -1;
   std::string path_;
+  FileDescriptor lock_;  // holds the flock that tells a sweep the file is in use
+  int signal_handle_ = -1;
 };
 
 // Creates an empty file for writing beside `target` (a path from `dirfd`)
-// under a name nothing else uses: "." and the target's name, a dot and eight
-// random hexadecimal digits. On failure nothing is open, `name` is empty and
-// `error` holds the errno (EEXIST when no free name was found).
+// under a name nothing else uses, after removing the stale ones of the same
+// target. `dirfd` must stay open while the name lives. On failure nothing is
+// open, `name` is empty and `error` holds the errno (EEXIST when no free name
+// was found).
 FileDescriptor create_beside(int dirfd, const std::string& target, TemporaryName& name, int& error);
+
+// Removes the stale temporary files of `target` (a path from `dirfd`), as
+// create_beside does first; for a target that is written in place this time.
+void remove_stale_beside(int dirfd, const std::string& target);
+
+// A file put in place of an old one whole, as the user names it:
+//   - an old file is replaced only when its owner's write bit is set, whoever
+//     runs the program, and when the program may write it;
+//   - a directory of that name is refused (EISDIR);
+//   - an old file that is a symbolic link is replaced where it lies, and the
+//     link stays; while paths are guarded it is refused instead (ELOOP);
+//   - an old file that is no regular file (a device, a pipe) cannot be renamed
+//     over and is written in place, as it always was; while paths are guarded
+//     it is refused (EACCES);
+//   - the new file keeps the old one's permission bits and, where the system
+//     allows, its owner.
+class Replacement {
+ public:
+  Replacement() = default;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  Replacement(Replacement&&) = default;
+  Replacement& operator=(Replacement&&) = default;
+
+  // Opens the new file for `path`: 0, or the errno of what stops it, and then
+  // `refusal` says why in words when the errno alone would mislead.
+  int begin(const std::string& path);
+  // The same for `name` in directory `dir`, already opened by the caller.
+  int begin_at(FileDescriptor dir, std::string name);
+  // Why begin refused an old file ("is a symbolic link..."), or null.
+  const char* refusal() const { return refusal_; }
+  // What would stop begin_at for `name` in directory `dirfd`, changing
+  // nothing: 0, or the errno, and then `refusal` as refusal() gives it.
+  static int check_at(int dirfd, const std::string& name, const char*& refusal);
+
+  // The new file, open for writing.
+  const FileDescriptor& file() const { return file_; }
+  // The new file, for a writer that closes it itself (and then puts it in
+  // place without finish).
+  FileDescriptor take_file() { return std::move(file_); }
+  // Whether the bytes go straight into the old file (a device, a pipe).
+  bool in_place() const { return temp_.empty(); }
+  // Writes the new file out (synced to the disk when asked) and closes it:
+  // 0 or the errno.
+  int finish(bool sync);
+  // Renames it over the old file (after finish); with `sync`, the rename
+  // itself reaches the disk with the directory. 0 or the errno.
+  int put_in_place(bool sync);
+
+ private:
+  FileDescriptor dir_;
+  std::string name_;
+  TemporaryName temp_;  // removed before dir_ closes
+  FileDescriptor file_;
+  const char* refusal_ = nullptr;
+};
 
 }  // namespace tsc

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shared/file_descriptor.h"
+#include "shared/temporary_file.h"
 
 namespace tsc::show {
 namespace {
@@ -34,11 +35,15 @@ FileResult read_display_file(const std::string& path) {
 }
 
 FileResult write_whole_file(const std::string& path, std::string_view bytes) {
-  int err = 0;
-  FileDescriptor fd = FileDescriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644, &err);
-  if (!fd.is_open()) return failure(err);
-  if (int werr = fd.write_all(bytes)) return failure(werr);
-  if (int cerr = fd.close()) return failure(cerr);
+  Replacement replacement;
+  if (int err = replacement.begin(path)) {
+    FileResult result = failure(err);
+    if (replacement.refusal() != nullptr) result.reason = replacement.refusal();
+    return result;
+  }
+  if (int err = replacement.file().write_all(bytes)) return failure(err);
+  if (int err = replacement.finish(true)) return failure(err);
+  if (int err = replacement.put_in_place(true)) return failure(err);
   FileResult result;
   result.ok = true;
   return result;

@@ -21,7 +21,10 @@ struct FileResult {
 // The whole file at `path`.
 FileResult read_display_file(const std::string& path);
 
-// Creates or empties the file at `path` and writes `bytes` to it.
+// Puts a file of `bytes` in place of the file at `path` whole: written beside
+// it, synced and renamed over it, so that a web server or an art viewer reading
+// it meanwhile gets the old file or the new one; on a failure the old one stays
+// (see Replacement in shared/temporary_file.h for links, devices and pipes).
 FileResult write_whole_file(const std::string& path, std::string_view bytes);
 
 }  // namespace tsc::show

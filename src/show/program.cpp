@@ -10,6 +10,7 @@
 #include "shared/command_line.h"
 #include "shared/dos_file.h"
 #include "shared/file_descriptor.h"
+#include "shared/message_line.h"
 #include "shared/terminal_restore.h"
 #include "show/ansi_art.h"
 #include "show/command_line.h"
@@ -47,7 +48,7 @@ constexpr ProgramHelp kHelp{
     "included); 2 for a wrong command line; 70 after an internal failure.\n"};
 
 void report_file_error(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "tsc-show: %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "tsc-show: %s: %s\n", printable(path).c_str(), reason.c_str());
 }
 
 std::string base_name(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -139,10 +140,12 @@ class DosboxBoard : public ::testing::Test {
   }
 
   // The watcher: the README's inotifywait line, with tsc-post's exit status
-  // said after each run so the test can see it.
-  void start_watcher() {
-    const std::string post = shell_words(as_board_user(
+  // said after each run so the test can see it. What the runs say goes to
+  // `said_to` when one is given.
+  void start_watcher(const std::string& said_to = "") {
+    std::string post = shell_words(as_board_user(
         {"--marker", "-v", "--program-dir", board.program_dir(), "--drive", "C=" + board.drive()}));
+    if (!said_to.empty()) post += " > " + quoted(said_to);
     const std::string line =
         "inotifywait -m -e create -e moved_to --includei '/calldone\\.flg$' --format %f " +
         quoted(board.program_dir()) + " | while read -r _; do " + post +
@@ -245,58 +248,82 @@ INSTANTIATE_TEST_SUITE_P(
                                         },
                                         [](const BoardLayout& b) {
                                           return "tsc-post: install the screen: " + b.screen() +
-                                                 ": Permission denied\n";
+                                                 ": is read-only (its owner's write bit is "
+                                                 "clear); it is kept as it is\n";
                                         }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DosboxBoard, TwoMarksDuringARunGiveOneMoreRunAfterIt) {
-  // The board's log is a pipe the test feeds, so the first run is held while
-  // it reads the log: a run in progress for as long as the test wants.
-  std::filesystem::remove(board.log());
-  ASSERT_EQ(mkfifo(board.log().c_str(), 0644), 0);
-  if (geteuid() == 0) {
-    ASSERT_EQ(chown(board.log().c_str(), 65534, 65534), 0);
+// A pipe the test keeps full, where the runs say their steps: a run waits at
+// its first line, after it has taken the mark and before it reads the log, for
+// as long as the test does not read. The test holds both ends, so nothing
+// waits for a reader to open it.
+class HeldPipe {
+ public:
+  explicit HeldPipe(const std::string& path) {
+    EXPECT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+    fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(fd_, 0) << path;
+    const std::string filler(4096, '\0');
+    for (ssize_t n; (n = ::write(fd_, filler.data(), filler.size())) > 0;) {
+      filler_left_ += static_cast<std::size_t>(n);
+    }
   }
-  start_watcher();
+  ~HeldPipe() { ::close(fd_); }
+  HeldPipe(const HeldPipe&) = delete;
+  HeldPipe& operator=(const HeldPipe&) = delete;
+
+  // Reads what is there, which lets the runs go on; what they said so far.
+  const std::string& said() {
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) {
+      std::string_view got(buf, static_cast<std::size_t>(n));
+      const std::size_t filler = std::min(filler_left_, got.size());
+      filler_left_ -= filler;
+      said_.append(got.substr(filler));
+    }
+    return said_;
+  }
+
+ private:
+  int fd_ = -1;
+  std::size_t filler_left_ = 0;
+  std::string said_;
+};
+
+TEST_F(DosboxBoard, TwoMarksDuringARunGiveOneMoreRunAfterIt) {
+  HeldPipe runs(out.file("runs said"));
+  start_watcher(out.file("runs said"));
   board_ends_a_call();
-  ASSERT_TRUE(wait_until(20, [&] { return count_of(said(), "tsc-post: run in") == 1; }))
+  // The first run has taken the mark, and waits to say that it runs.
+  ASSERT_TRUE(wait_until(
+      20, [&] { return !std::filesystem::exists(board.program_dir() + "/CALLDONE.FLG"); }))
       << said() << errors();
-  EXPECT_FALSE(std::filesystem::exists(board.program_dir() + "/CALLDONE.FLG"));
-  // Two calls end while the first run is reading the log.
+  // Two calls end while it runs, one of them of a caller new to the log.
+  board.add_call("LATE CALLER");
   board_ends_a_call();
   board_ends_a_call();
   EXPECT_TRUE(std::filesystem::exists(board.program_dir() + "/CALLDONE.FLG"));
-  EXPECT_EQ(count_of(said(), "tsc-post: run in"), 1) << said();
+  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
+  EXPECT_EQ(count_of(said(), "exit status"), 0) << said();
 
-  const std::string first = todays_log();
-  const std::string second = with_call(first, "LATE CALLER");
-  for (const std::string* log : {&first, &second}) {
-    // The pipe takes a writer once a run has opened the log to read it.
-    int fd = -1;
-    ASSERT_TRUE(wait_until(20,
-                           [&] {
-                             fd = ::open(board.log().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                             return fd >= 0;
-                           }))
-        << said() << errors();
-    fcntl(fd, F_SETFL, 0);
-    ASSERT_EQ(write(fd, log->data(), log->size()), static_cast<ssize_t>(log->size()));
-    ::close(fd);
-    const std::string expected = board.expected_screen_for(*log);
-    EXPECT_TRUE(wait_until(20, [&] { return file_bytes(board.screen()) == expected; }))
-        << said() << errors();
-  }
-  ASSERT_TRUE(wait_until(20, [&] { return count_of(said(), "exit status 0") >= 2; })) << said();
+  ASSERT_TRUE(wait_until(20,
+                         [&] {
+                           runs.said();
+                           return count_of(said(), "exit status 0") >= 2;
+                         }))
+      << said() << runs.said() << errors();
+  const std::string expected = board.expected_screen();
+  EXPECT_NE(expected.find("LATE CALLER"), std::string::npos);
+  EXPECT_EQ(file_bytes(board.screen()), expected);
   // Each run ended before the next began.
-  const std::string log = said();
+  const std::string log = runs.said();
   std::size_t first_end = log.find("tsc-post: installed");
   std::size_t second_start = log.find("tsc-post: run in", log.find("tsc-post: run in") + 1);
   EXPECT_LT(first_end, second_start) << log;
   EXPECT_EQ(count_of(log, "tsc-post: run in"), 2) << log;
-  // And no third run is waiting for the log: a pipe with no reader refuses a
-  // writer that will not wait.
-  EXPECT_LT(::open(board.log().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), 0);
-  EXPECT_EQ(errno, ENXIO);
+  // And no third run reads the log: the two marks were one.
+  EXPECT_FALSE(wait_until(1, [&] { return count_of(runs.said(), "tsc-post: run in") > 2; }))
+      << runs.said();
   EXPECT_FALSE(std::filesystem::exists(board.program_dir() + "/CALLDONE.FLG"));
 }
 

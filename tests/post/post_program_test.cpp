@@ -193,6 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "install the screen",
                     [](const BoardLayout& b) { return b.screen(); },
+                    "is read-only (its owner's write bit is clear)"},
+        FailureCase{"screen_directory_read_only",
+                    [](const BoardLayout& b) { chmod((b.drive() + "/BBS/DISP").c_str(), 0555); },
+                    {},
+                    "install the screen",
+                    [](const BoardLayout& b) { return b.screen(); },
                     "Permission denied"}),
     [](const auto& info) { return std::string(info.param.name); });
 
