@@ -66,7 +66,7 @@ std::string kept_spelling(std::string_view name, Spelling spelling) {
 
 FileDescriptor begin_new_file(Replacement& replacement, const std::string& path,
                               SourcePlace where) {
-  if (int err = replacement.begin(path)) {
+  if (int err = replacement.begin(path, OldFile::any)) {
     throw RunTimeStop(dos_open_error_text(err, path), where);
   }
   return replacement.take_file();

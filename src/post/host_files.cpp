@@ -116,10 +116,10 @@ Target look_at_target(const std::string& target, const std::string& step) {
 }
 
 void replace(Target t, const std::string& target, const std::string& step, Durability durability,
-             const std::function<void(const FileDescriptor&)>& fill) {
+             OldFile old_file, const std::function<void(const FileDescriptor&)>& fill) {
   const bool synced = durability == Durability::synced_to_disk;
   Replacement replacement;
-  if (int err = replacement.begin_at(std::move(t.place.dir), t.place.name)) {
+  if (int err = replacement.begin_at(std::move(t.place.dir), t.place.name, old_file)) {
     refused(step, target, err, replacement.refusal());
   }
   fill(replacement.file());
@@ -142,21 +142,23 @@ void copy_over(const std::string& source, const std::string& target, const std::
     if (durability == Durability::synced_to_disk) fsync(from.fd.get());
     return;
   }
-  replace(std::move(t), target, step, durability,
+  replace(std::move(t), target, step, durability, OldFile::writable,
           [&](const FileDescriptor& to) { copy_bytes(from.fd, to, source, target, step); });
 }
 
 void write_over(std::string_view bytes, const std::string& target, const std::string& step,
                 Durability durability) {
-  replace(look_at_target(target, step), target, step, durability, [&](const FileDescriptor& to) {
-    if (int err = to.write_all(bytes)) fail_with_errno(step, target, err);
-  });
+  replace(look_at_target(target, step), target, step, durability, OldFile::writable,
+          [&](const FileDescriptor& to) {
+            if (int err = to.write_all(bytes)) fail_with_errno(step, target, err);
+          });
 }
 
 void check_replaceable(const std::string& target, const std::string& step) {
   const Target t = look_at_target(target, step);
   const char* refusal = nullptr;
-  if (int err = Replacement::check_at(t.place.dir.get(), t.place.name, refusal)) {
+  if (int err =
+          Replacement::check_at(t.place.dir.get(), t.place.name, OldFile::writable, refusal)) {
     refused(step, target, err, refusal);
   }
 }
@@ -182,7 +184,8 @@ void copy_log(const std::string& source, const std::string& target, const std::s
       return;
     }
   }
-  replace(std::move(t), target, step, Durability::rename_only,
+  // A copy left by a run of another user is replaced all the same.
+  replace(std::move(t), target, step, Durability::rename_only, OldFile::any,
           [&](const FileDescriptor& to) { copy_bytes(from.fd, to, source, target, step); });
 }
 

@@ -137,7 +137,10 @@ OutputFile::OutputFile(std::string_view name, Writing writing, SourcePlace where
 void OutputFile::open_whole(const std::string& path, bool synced, SourcePlace where) {
   whole_ = true;
   synced_ = synced;
-  if (int err = replacement_.begin(path)) {
+  // A JSON file is the sysop's, to be written only as they may write it; the
+  // display file is the generator's own, remade on every run.
+  const OldFile old_file = synced ? OldFile::writable : OldFile::any;
+  if (int err = replacement_.begin(path, old_file)) {
     throw RunTimeStop(dos_open_error_text(err, path), name_, where);
   }
 }

@@ -168,6 +168,11 @@ void guard_paths(std::vector<std::string> anchors) {
   g_guarded = true;
 }
 
+void stop_guarding_paths() {
+  g_anchors.clear();
+  g_guarded = false;
+}
+
 bool paths_guarded() {
   return g_guarded;
 }

@@ -51,7 +51,9 @@ std::string taken_by_name(std::string_view path);
 // then opens every file through open_guarded and replaces every file it writes
 // whole, never in place.
 void guard_paths(std::vector<std::string> anchors);
-// Whether guard_paths was called.
+// Back to the system's own rule, for a test that guarded its paths a while.
+void stop_guarding_paths();
+// Whether paths are guarded.
 bool paths_guarded();
 
 // Opens `path` by the guard's rule (with no anchors guarded, every path is

@@ -167,6 +167,9 @@ FileDescriptor create_beside(int dirfd, const std::string& target, TemporaryName
   const Split s = split(target);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string path = s.dir + "." + s.base + "." + random_suffix();
+    // A signal between the file's making and its handing to the handler
+    // waits until the handler knows it.
+    SignalsHeld held;
     FileDescriptor fd(
         ::openat(dirfd, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.is_open()) {
@@ -192,12 +195,12 @@ FileDescriptor create_beside(int dirfd, const std::string& target, TemporaryName
   return FileDescriptor();
 }
 
-int Replacement::begin(const std::string& path) {
+int Replacement::begin(const std::string& path, OldFile old_file) {
   int err = 0;
   if (paths_guarded()) {
     PlaceInDirectory place = open_parent_guarded(path, err);
     if (!place.dir.is_open()) return err;
-    return begin_at(std::move(place.dir), std::move(place.name));
+    return begin_at(std::move(place.dir), std::move(place.name), old_file);
   }
   // A device or a pipe is written as it always was: it cannot be renamed over.
   struct stat st;
@@ -210,10 +213,11 @@ int Replacement::begin(const std::string& path) {
   FileDescriptor dir =
       FileDescriptor::open(s.dir.empty() ? "." : s.dir, O_RDONLY | O_DIRECTORY, 0, &err);
   if (!dir.is_open()) return err;
-  return begin_at(std::move(dir), s.base);
+  return begin_at(std::move(dir), s.base, old_file);
 }
 
-int Replacement::check_at(int dirfd, const std::string& name, const char*& refusal) {
+int Replacement::check_at(int dirfd, const std::string& name, OldFile old_file,
+                          const char*& refusal) {
   refusal = nullptr;
   struct stat old;
   if (::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -229,7 +233,8 @@ int Replacement::check_at(int dirfd, const std::string& name, const char*& refus
   } else if ((old.st_mode & S_IWUSR) == 0) {
     refusal = "is read-only (its owner's write bit is clear); it is kept as it is";
     return EACCES;
-  } else if (::faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS) != 0) {
+  } else if (old_file == OldFile::writable &&
+             ::faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS) != 0) {
     return errno;
   }
   // The new file is made in the directory.
@@ -237,11 +242,11 @@ int Replacement::check_at(int dirfd, const std::string& name, const char*& refus
   return 0;
 }
 
-int Replacement::begin_at(FileDescriptor dir, std::string name) {
+int Replacement::begin_at(FileDescriptor dir, std::string name, OldFile old_file) {
   dir_ = std::move(dir);
   name_ = std::move(name);
   const int dirfd = dir_.get();
-  if (int err = check_at(dirfd, name_, refusal_)) return err;
+  if (int err = check_at(dirfd, name_, old_file, refusal_)) return err;
   struct stat old;
   const bool exists = ::fstatat(dirfd, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   int err = 0;

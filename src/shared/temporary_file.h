@@ -61,9 +61,15 @@ FileDescriptor create_beside(int dirfd, const std::string& target, TemporaryName
 // create_beside does first; for a target that is written in place this time.
 void remove_stale_beside(int dirfd, const std::string& target);
 
+// Whose old file may be replaced.
+enum class OldFile {
+  writable,  // only one the program may write, as an open for writing needs
+  any,       // the program's own file, remade on every run, whoever left it
+};
+
 // A file put in place of an old one whole, as the user names it:
 //   - an old file is replaced only when its owner's write bit is set, whoever
-//     runs the program, and when the program may write it;
+//     runs the program, and (OldFile::writable) when the program may write it;
 //   - a directory of that name is refused (EISDIR);
 //   - an old file that is a symbolic link is replaced where it lies, and the
 //     link stays; while paths are guarded it is refused instead (ELOOP);
@@ -82,14 +88,14 @@ class Replacement {
 
   // Opens the new file for `path`: 0, or the errno of what stops it, and then
   // `refusal` says why in words when the errno alone would mislead.
-  int begin(const std::string& path);
+  int begin(const std::string& path, OldFile old_file);
   // The same for `name` in directory `dir`, already opened by the caller.
-  int begin_at(FileDescriptor dir, std::string name);
+  int begin_at(FileDescriptor dir, std::string name, OldFile old_file);
   // Why begin refused an old file ("is a symbolic link..."), or null.
   const char* refusal() const { return refusal_; }
   // What would stop begin_at for `name` in directory `dirfd`, changing
   // nothing: 0, or the errno, and then `refusal` as refusal() gives it.
-  static int check_at(int dirfd, const std::string& name, const char*& refusal);
+  static int check_at(int dirfd, const std::string& name, OldFile old_file, const char*& refusal);
 
   // The new file, open for writing.
   const FileDescriptor& file() const { return file_; }

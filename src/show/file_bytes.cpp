@@ -36,7 +36,7 @@ FileResult read_display_file(const std::string& path) {
 
 FileResult write_whole_file(const std::string& path, std::string_view bytes) {
   Replacement replacement;
-  if (int err = replacement.begin(path)) {
+  if (int err = replacement.begin(path, OldFile::writable)) {
     FileResult result = failure(err);
     if (replacement.refusal() != nullptr) result.reason = replacement.refusal();
     return result;

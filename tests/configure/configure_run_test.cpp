@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
@@ -284,6 +285,53 @@ TEST(ConfigureRun, AFullDiskStopsWithDiskFullAndNoClaimOfSuccess) {
   EXPECT_EQ(r.out.find(kAllCreated), std::string::npos);
   // The configuration, complete but not yet in place, is not put there.
   EXPECT_FALSE(dir.exists("BBSTSC.CFG"));
+}
+
+// The generator looks its configuration up in its own spelling, and an exact
+// spelling wins: so tsc-cfg leaves only the one it writes, whatever spellings
+// an old installation has. The real bbstsc2 then reads the new message.
+TEST(ConfigureRun, OneSpellingOfTheConfigurationIsLeftAndTheGeneratorReadsIt) {
+  for (const std::vector<std::string>& old : std::vector<std::vector<std::string>>{
+           {"bbstsc.cfg", "BBSTSC.CFG"}, {"bbstsc.cfg"}, {"Bbstsc.Cfg", "bbstsc.cfg"}}) {
+    TempDir dir;
+    for (const std::string& name : old) dir.write(name, "ON\r\n 0 \r\nthe stale message\r\n");
+    RunResult r = run_cfg(dir, "2\nThe new message\nD:\\BBS\nD:\\TSC\nD:\\HELLO9.BBS\n");
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    std::set<std::string> spellings;
+    for (const char* name : {"bbstsc.cfg", "BBSTSC.CFG", "Bbstsc.Cfg"}) {
+      if (dir.exists(name)) spellings.insert(name);
+    }
+    EXPECT_EQ(spellings, std::set<std::string>{"BBSTSC.CFG"}) << old[0];
+    EXPECT_EQ(dir.read("BBSTSC.CFG"), "OFF\r\n 0 \r\nThe new message\r\n");
+    dir.write("ACTIVITY.1", "");
+    ASSERT_EQ(run_program(bin_path("bbstsc2"), {}, {dir.path(), "", {}}).exit_code, 0);
+    EXPECT_NE(dir.read("CALLERS.BBS").find("The new message"), std::string::npos) << old[0];
+  }
+  // A read-only spelling among them is an old file kept as it is.
+  TempDir dir;
+  dir.write("BBSTSC.CFG", "ON\r\n 0 \r\nold\r\n");
+  dir.write("bbstsc.cfg", "ON\r\n 0 \r\nread-only\r\n");
+  ASSERT_EQ(chmod(dir.file("bbstsc.cfg").c_str(), 0444), 0);
+  RunResult r = run_cfg(dir, "1\n" + kExampleRest);
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_EQ(stop_text(r), "Path/File access error") << r.out;
+  EXPECT_EQ(dir.read("bbstsc.cfg"), "ON\r\n 0 \r\nread-only\r\n");
+}
+
+// A run killed outright while it wrote (SIGKILL, a power cut) leaves its
+// temporary files; the next run removes them, and only them.
+TEST(ConfigureRun, TemporaryFilesOfAKilledRunGoWithTheNextRun) {
+  TempDir dir;
+  dir.write(".BBSTSC.CFG.0badc0de", "half a configuration");
+  dir.write(".POSTCALL.BAT.5eed5eed", "half a batch");
+  dir.write(".BBSTSC.CFG.notes", "the sysop's own");
+  RunResult r = run_cfg(dir, "1\n" + kExampleRest);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(e.path().filename());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{".BBSTSC.CFG.notes", "BBSTSC.CFG", "POSTCALL.BAT"}));
 }
 
 }  // namespace

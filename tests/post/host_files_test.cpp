@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "post/steps.h"
@@ -139,6 +141,46 @@ TEST(LogCopy, TheBoardsOwnLogIsNotCopiedOntoItself) {
   ASSERT_EQ(stat(dir.file("ACTIVITY.1").c_str(), &a), 0);
   ASSERT_EQ(stat(dir.file("same.1").c_str(), &b), 0);
   EXPECT_EQ(a.st_ino, b.st_ino);
+}
+
+// Only tsc-post reads the log's copy, under its lock: it is copied into the
+// file that is there (no rename, which would have the file system flush the
+// whole copy every run), cut to the log's length; a copy that also has a
+// second name, whose other name must keep what it holds, is replaced instead.
+TEST(LogCopy, IsWrittenIntoTheCopyThatIsThereUnlessThatHasASecondName) {
+  tsc::test::TempDir dir;
+  dir.write("board.1", "today's log");
+  dir.write("ACTIVITY.1", "yesterday's much longer log");
+  struct stat before, after;
+  ASSERT_EQ(stat(dir.file("ACTIVITY.1").c_str(), &before), 0);
+  copy_log(dir.file("board.1"), dir.file("ACTIVITY.1"), "copy the log");
+  EXPECT_EQ(dir.read("ACTIVITY.1"), "today's log");
+  ASSERT_EQ(stat(dir.file("ACTIVITY.1").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  ASSERT_EQ(link(dir.file("ACTIVITY.1").c_str(), dir.file("kept.1").c_str()), 0);
+  dir.write("board.1", "the log an hour later");
+  copy_log(dir.file("board.1"), dir.file("ACTIVITY.1"), "copy the log");
+  EXPECT_EQ(dir.read("ACTIVITY.1"), "the log an hour later");
+  EXPECT_EQ(dir.read("kept.1"), "today's log");
+  EXPECT_EQ(entries_in(dir.path()), 3);
+}
+
+TEST(LogCopy, ComesFromAnotherFileSystemAsWell) {
+  // /dev/shm is a tmpfs, the scratch directories are not: the kernel cannot
+  // copy between them itself on every kernel, and read and write take over.
+  struct stat shm;
+  if (stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode)) GTEST_SKIP() << "no /dev/shm here";
+  tsc::test::TempDir dir;
+  const std::string log = "/dev/shm/tsc-log-copy-" + std::to_string(getpid());
+  const std::string bytes(3 << 20, 'x');
+  FILE* f = std::fopen(log.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << log;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  copy_log(log, dir.file("ACTIVITY.1"), "copy the log");
+  ::unlink(log.c_str());
+  EXPECT_EQ(dir.read("ACTIVITY.1"), bytes);
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ TEST(ShowProgram, FileErrorsNameTheFileAndTheReason) {
   dir.write("too_big.bbs", std::string((1 << 20) + 1, 'x'));
   ASSERT_EQ(::mkdir(dir.file("taken.html").c_str(), 0755), 0);
   ASSERT_EQ(::symlink("/dev/full", dir.file("full.ans").c_str()), 0);
+  dir.write("kept.html", "the old page");
+  ASSERT_EQ(::chmod(dir.file("kept.html").c_str(), 0444), 0);
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -88,6 +90,13 @@ TEST(ShowProgram, FileErrorsNameTheFileAndTheReason) {
       {{"--ansi", "full.ans", "CALLERS.BBS"}, "tsc-show: full.ans: No space left on device\n"},
       {{"--html", "no/such/dir.html", "CALLERS.BBS"},
        "tsc-show: no/such/dir.html: No such file or directory\n"},
+      // One line whatever the path holds.
+      {{"--html", "no/\x1b[31m\nsuch.html", "CALLERS.BBS"},
+       "tsc-show: no/\\x1B[31m\\x0Asuch.html: No such file or directory\n"},
+      // An old page without its owner's write bit is kept, whoever runs it.
+      {{"--html", "kept.html", "CALLERS.BBS"},
+       "tsc-show: kept.html: is read-only (its owner's write bit is clear); it is kept as it "
+       "is\n"},
   };
   for (const Case& c : cases) {
     RunResult r = show(dir, c.args);
@@ -95,6 +104,7 @@ TEST(ShowProgram, FileErrorsNameTheFileAndTheReason) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "") << c.err;  // nothing shown after a failure
   }
+  EXPECT_EQ(dir.read("kept.html"), "the old page");
 }
 
 TEST(ShowProgram, OneUnwritableOutputDoesNotStopTheOther) {
