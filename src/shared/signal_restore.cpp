@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -37,6 +38,8 @@ int g_held_count = 0;
 struct sigaction g_previous[kSignalCount];
 bool g_installed[kSignalCount] = {};
 bool g_any_installed = false;
+struct sigaction g_previous_stop;
+bool g_stop_installed = false;
 
 void remove_held_files() {
   for (HeldFile& file : g_held) {
@@ -44,25 +47,57 @@ void remove_held_files() {
   }
 }
 
-void restore_and_reraise(int sig) {
-  remove_held_files();
-  if (g_armed) {
-    g_armed = 0;
-    // A write to a terminal that has gone away fails; there is nothing to do then.
-    ssize_t written = ::write(g_output_fd, g_leave, g_leave_length);
-    (void)written;
-    if (g_modes_set) ::tcsetattr(g_input_fd, TCSANOW, &g_modes);
-  }
-  // End the way the signal would have ended the program.
+void give_back_terminal() {
+  // A write to a terminal that has gone away fails; there is nothing to do then.
+  ssize_t written = ::write(g_output_fd, g_leave, g_leave_length);
+  (void)written;
+  if (g_modes_set) ::tcsetattr(g_input_fd, TCSANOW, &g_modes);
+}
+
+// The signal's own action, as if the program had no handler for it; returns
+// when that action lets the program go on (a stop, once continued). `before`
+// gets the handler that was in place.
+void default_action(int sig, struct sigaction* before) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  ::sigaction(sig, &dfl, nullptr);
+  ::sigaction(sig, &dfl, before);
   sigset_t unblock;
   sigemptyset(&unblock);
   sigaddset(&unblock, sig);
   ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   ::raise(sig);
+}
+
+void restore_and_reraise(int sig) {
+  remove_held_files();
+  if (g_armed) {
+    g_armed = 0;
+    give_back_terminal();
+  }
+  default_action(sig, nullptr);
+}
+
+// Whether the terminal is the program's to give back: not when the program
+// was put in the background, where the shell has it. An output that is no
+// one's controlling terminal is given back as well.
+bool holds_terminal() {
+  const pid_t foreground = ::tcgetpgrp(g_output_fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
+void give_back_and_stop(int sig) {
+  const int saved_errno = errno;
+  if (g_armed && holds_terminal()) give_back_terminal();
+  // The shell has the terminal now; until the program takes it again, a
+  // signal that ends it has nothing to put back.
+  g_leave_length = 0;
+  g_modes_set = 0;
+  struct sigaction mine {};
+  default_action(sig, &mine);
+  // Continued: ready for the next stop.
+  ::sigaction(sig, &mine, nullptr);
+  errno = saved_errno;
 }
 
 void install_handlers() {
@@ -76,6 +111,8 @@ void install_handlers() {
     sa.sa_handler = restore_and_reraise;
     sigemptyset(&sa.sa_mask);
     for (int s : kSignals) sigaddset(&sa.sa_mask, s);
+    // A stop waits until the terminal has been given back.
+    sigaddset(&sa.sa_mask, SIGTSTP);
     ::sigaction(kSignals[i], &sa, &g_previous[i]);
     g_installed[i] = true;
   }
@@ -118,8 +155,24 @@ void set_signal_restore_modes(int input_fd, const termios* modes) {
   g_modes_set = 1;
 }
 
+void arm_stop_restore() {
+  if (g_stop_installed) return;
+  struct sigaction current {};
+  ::sigaction(SIGTSTP, nullptr, &current);
+  if (current.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  sa.sa_handler = give_back_and_stop;
+  sigemptyset(&sa.sa_mask);
+  // Not while a signal that ends the program is giving the terminal back.
+  for (int s : kSignals) sigaddset(&sa.sa_mask, s);
+  ::sigaction(SIGTSTP, &sa, &g_previous_stop);
+  g_stop_installed = true;
+}
+
 void disarm_signal_restore() {
   g_armed = 0;
+  if (g_stop_installed) ::sigaction(SIGTSTP, &g_previous_stop, nullptr);
+  g_stop_installed = false;
   uninstall_when_unneeded();
 }
 
@@ -160,10 +213,14 @@ void let_go_on_signal(int handle) {
   uninstall_when_unneeded();
 }
 
-SignalsHeld::SignalsHeld() {
+SignalsHeld::SignalsHeld(Held which) {
   sigset_t block;
   sigemptyset(&block);
-  for (int s : kSignals) sigaddset(&block, s);
+  if (which == Held::stops) {
+    sigaddset(&block, SIGTSTP);
+  } else {
+    for (int s : kSignals) sigaddset(&block, s);
+  }
   ::sigprocmask(SIG_BLOCK, &block, &previous_);
 }
 

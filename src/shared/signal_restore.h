@@ -14,6 +14,10 @@
 //
 // The handlers are installed while either is wanted: from arm_signal_restore
 // until disarm_signal_restore, and while any temporary file is held.
+//
+// Job control stops the program (SIGTSTP), for a terminal owner that asks for
+// it: the terminal is given back the same way for the shell, and the program,
+// once continued, takes it again itself.
 
 #include <signal.h>
 #include <termios.h>
@@ -29,8 +33,18 @@ void set_signal_restore_bytes(std::string_view leave_bytes);
 // Input modes of `input_fd` that a program changed for a while, to be put back
 // by the handler; null forgets them. Also valid while not armed.
 void set_signal_restore_modes(int input_fd, const termios* modes);
-// Disarms the terminal part; the signals are put back as they were unless a
-// temporary file is still held.
+// Job control, for a terminal owner that takes the terminal again when it is
+// continued (SIGCONT): a stop (SIGTSTP from the shell, or kill) first gives the
+// terminal back as a signal that ends the program does, then stops the program
+// as the signal would have. While the program is stopped the terminal is the
+// shell's: the leave bytes and the input modes are forgotten, so that a signal
+// that ends the program meanwhile sends nothing, until the owner sets them
+// anew. In the background, where the shell has the terminal, nothing is
+// given back. A stop that was being ignored stays ignored. Needs
+// arm_signal_restore first.
+void arm_stop_restore();
+// Disarms the terminal part and the stop handling; the signals are put back
+// as they were unless a temporary file is still held.
 void disarm_signal_restore();
 // Whether the terminal part is armed.
 bool signal_restore_armed();
@@ -47,11 +61,16 @@ int remove_on_signal(int dirfd, std::string_view name);
 // The file is no longer to be removed (it was renamed into place, or removed).
 void let_go_on_signal(int handle);
 
+// What SignalsHeld holds off: the handled signals that end the program, or
+// only stops, for output that must reach the terminal whole (a stop asked
+// meanwhile gives the terminal back after it, never inside a sequence).
+enum class Held { ending, stops };
+
 // Holds the handled signals off while it lives, so that a step such as "rename
 // the temporary file into place and let it go" is never cut in two.
 class SignalsHeld {
  public:
-  SignalsHeld();
+  explicit SignalsHeld(Held which = Held::ending);
   ~SignalsHeld();
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;

@@ -1,5 +1,8 @@
 // A signal that ends a program must give the terminal back first, and then end
-// the program as the signal would have.
+// the program as the signal would have; a stop gives it back for the shell
+// before it stops the program.
+#include "shared/terminal_restore.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,8 +12,6 @@
 #include <unistd.h>
 
 #include <string>
-
-#include "shared/terminal_restore.h"
 
 namespace tsc {
 namespace {
@@ -56,7 +57,12 @@ ChildEnd run_child(Pty& pty, Body body) {
   }
   close(out[1]);
   ChildEnd end;
-  waitpid(pid, &end.status, 0);
+  // A child that stops is not waited for without end.
+  waitpid(pid, &end.status, WUNTRACED);
+  if (WIFSTOPPED(end.status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
   char buf[64];
   ssize_t n;
   while ((n = read(out[0], buf, sizeof buf)) > 0) end.written.append(buf, static_cast<size_t>(n));
@@ -85,14 +91,95 @@ TEST(SignalRestore, ASignalRestoresTheTerminalAndEndsTheProgramByThatSignal) {
 }
 
 TEST(SignalRestore, AnIgnoredSignalStaysIgnored) {
-  Pty pty;
-  ASSERT_GE(pty.slave, 0);
-  signal(SIGHUP, SIG_IGN);
-  const ChildEnd end = run_child(pty, [] { raise(SIGHUP); });
-  signal(SIGHUP, SIG_DFL);
-  ASSERT_TRUE(WIFEXITED(end.status));
-  EXPECT_EQ(WEXITSTATUS(end.status), 7);
-  EXPECT_EQ(end.written, "");
+  for (int sig : {SIGHUP, SIGTSTP}) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    signal(sig, SIG_IGN);
+    const ChildEnd end = run_child(pty, [sig] {
+      arm_stop_restore();
+      raise(sig);
+    });
+    signal(sig, SIG_DFL);
+    ASSERT_TRUE(WIFEXITED(end.status)) << "signal " << sig << " status " << end.status;
+    EXPECT_EQ(WEXITSTATUS(end.status), 7);
+    EXPECT_EQ(end.written, "");
+  }
+}
+
+std::string read_some(int fd) {
+  char buf[64];
+  const ssize_t n = read(fd, buf, sizeof buf);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// Stopped: the terminal given back (at once, or after output that was being
+// written whole), the child stopped by SIGTSTP. While it is stopped the shell
+// sets its own modes; continued and then ended by SIGTERM before it took the
+// terminal again, the child sends nothing and leaves the shell's modes alone.
+TEST(SignalRestore, AStopGivesTheTerminalBackThenNothingUntilItIsTakenAgain) {
+  struct Case {
+    const char* name;
+    void (*stop)(int out);
+    std::string written;
+  };
+  const Case cases[] = {
+      {"a stop", [](int) { raise(SIGTSTP); }, "LEAVE"},
+      {"a stop during output held whole",
+       [](int out) {
+         const SignalsHeld held(Held::stops);
+         raise(SIGTSTP);
+         ssize_t n = write(out, "SCREEN", 6);
+         (void)n;
+       },
+       "SCREENLEAVE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(out[0]);
+      termios raw = before;
+      arm_signal_restore(out[1], "LEAVE");
+      set_signal_restore_modes(pty.slave, &before);
+      arm_stop_restore();
+      cfmakeraw(&raw);
+      tcsetattr(pty.slave, TCSANOW, &raw);
+      c.stop(out[1]);
+      raise(SIGTERM);
+      _exit(7);
+    }
+    close(out[1]);
+    int status = 0;
+    waitpid(pid, &status, WUNTRACED);
+    if (!WIFSTOPPED(status)) {
+      close(out[0]);
+      FAIL() << "not stopped, status " << status;
+    }
+    EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+    EXPECT_EQ(read_some(out[0]), c.written);
+    termios stopped{};
+    ASSERT_EQ(tcgetattr(pty.slave, &stopped), 0);
+    EXPECT_EQ(stopped.c_lflag, before.c_lflag);
+    EXPECT_EQ(stopped.c_iflag, before.c_iflag);
+    termios shells = stopped;
+    shells.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &shells), 0);
+
+    kill(pid, SIGCONT);
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_EQ(read_some(out[0]), "");
+    close(out[0]);
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, shells.c_lflag);
+  }
 }
 
 TEST(SignalRestore, DisarmedHandlersLeaveTheSignalAsItWas) {

@@ -227,6 +227,32 @@ int TmuxSession::exit_status() {
   return std::atoi(dead.c_str() + 2);
 }
 
+namespace {
+
+// One cell as the terminal shows it, for comparing two screens. A blank shows
+// no foreground colour, so an erased cell equals a written blank.
+std::string cell_text(const ScreenCell& c) {
+  if (c.ch == " ") return "blank/" + std::to_string(c.bg) + (c.reverse ? "r" : "");
+  return c.ch + "/" + std::to_string(c.fg) + "/" + std::to_string(c.bg) + (c.bold ? "b" : "") +
+         (c.reverse ? "r" : "");
+}
+
+}  // namespace
+
+std::string differing_rows(const Screen& a, const Screen& b) {
+  std::string out;
+  for (std::size_t row = 0; row < a.rows.size() && row < b.rows.size(); ++row) {
+    for (std::size_t col = 0; col < a.rows[row].size() && col < b.rows[row].size(); ++col) {
+      if (cell_text(a.rows[row][col]) != cell_text(b.rows[row][col])) {
+        out += " row " + std::to_string(row + 1) + " column " + std::to_string(col + 1) + ": " +
+               cell_text(a.rows[row][col]) + " then " + cell_text(b.rows[row][col]) + ";";
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 TmuxSession::Cursor TmuxSession::cursor() {
   const std::string at =
       tmux({"display-message", "-p", "-t", target_, "#{cursor_x} #{cursor_y} #{cursor_flag}"});

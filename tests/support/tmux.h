@@ -70,6 +70,11 @@ class TmuxSession {
   std::string status_file_;
 };
 
+// Where two screens differ: the first differing cell of each such row, rows
+// and columns from 1; empty when they look the same. A blank equals an erased
+// cell of its background.
+std::string differing_rows(const Screen& a, const Screen& b);
+
 // Parses the output of `tmux capture-pane -p -e` into cells.
 Screen parse_capture(const std::string& captured, int width);
 

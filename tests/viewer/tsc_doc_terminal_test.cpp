@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -309,6 +310,112 @@ TEST(TscDocTerminal, SignalsGiveBackTheTerminalToo) {
     ASSERT_TRUE(leave_start_menu(t));
     ASSERT_EQ(::kill(viewer_pid(dir), c.sig), 0);
     expect_terminal_as_found(check_shell(t, dir, c.status));
+  }
+}
+
+// The state letter of a process ('T' while it is stopped).
+char process_state(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size() ? '?' : stat[name_end + 2];
+}
+
+// Types a command at the shell's prompt.
+void type_command(TmuxSession& t, const std::string& command) {
+  t.send_text(command);
+  t.send_keys({"Enter"});
+}
+
+// Job control: the viewer started at the prompt of an interactive shell with
+// job control (dash as "sh -i" in tmux), stopped from outside by SIGTSTP as
+// kill -TSTP or the shell's job control sends it, and brought back with fg.
+// Once, before fg, bg continues it in the background, where it must wait,
+// stopped again by the terminal, instead of drawing over the shell. TERM is
+// set for the viewer alone; vt220 has no screen of its own to go back to.
+TEST(TscDocTerminal, AStopGivesTheShellItsTerminalAndFgTakesItBackWhole) {
+  TSC_SKIP_WITHOUT("tmux");
+  struct Case {
+    std::string term;
+    bool bg_first;
+  };
+  const Case cases[] = {{"tmux-256color", false}, {"vt220", false}, {"tmux-256color", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term + (c.bg_first ? " after bg" : ""));
+    TempDir dir;
+    TmuxSession t = session("PS1='ready$ ' exec sh -i", dir);
+    ASSERT_TRUE(t.wait_for_text("ready$"));
+    type_command(t, "stty -a > before.txt; echo BEFORE-$((1+1))");
+    ASSERT_TRUE(t.wait_for_text("BEFORE-2"));
+    type_command(t, "TERM=" + c.term + " sh -c 'echo $$ > pid.txt; exec \"$TSC_DOC\"'");
+    ASSERT_TRUE(leave_start_menu(t));
+    // Ctrl+Z typed in the viewer is one of its keys, not a stop.
+    t.send_keys({"C-z", "Down"});
+    ASSERT_TRUE(t.wait_for_text(" Line:     2"));
+    const Screen shown = t.capture();
+    const pid_t pid = viewer_pid(dir);
+
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(t.wait_for_text("Stopped"));
+    if (c.bg_first) {
+      type_command(t, "bg; echo BG-$((1+1))");
+      ASSERT_TRUE(t.wait_for_text("BG-2"));
+      EXPECT_TRUE(wait_until(10, [&] { return process_state(pid) == 'T'; }));
+    }
+    // The shell's terminal: its modes, the typed command echoed and the lines
+    // after it one below the other (the whole screen scrolls), in plain
+    // colours, the cursor shown, and nothing of the viewer.
+    type_command(t, "stty -a > stopped.txt; echo SHELL-$((6*7))");
+    ASSERT_TRUE(t.wait_for_text("SHELL-42"));
+    EXPECT_EQ(read_file(dir.path() + "/stopped.txt"), read_file(dir.path() + "/before.txt"));
+    // The prompt comes after the answer, or after the shell's report that the
+    // viewer, in the background, stopped again.
+    std::vector<std::string> rows;
+    std::size_t answer = 0;
+    std::size_t prompt = 0;
+    const bool prompted = wait_until(10, [&] {
+      rows = t.capture_text();
+      answer =
+          static_cast<std::size_t>(std::find(rows.begin(), rows.end(), "SHELL-42") - rows.begin());
+      prompt = answer + 1;
+      if (prompt < rows.size() && rows[prompt].find("Stopped (tty output)") != std::string::npos) {
+        ++prompt;
+      }
+      return prompt < rows.size() && rows[prompt].starts_with("ready$");
+    });
+    ASSERT_TRUE(prompted);
+    ASSERT_GT(answer, 0u);
+    EXPECT_NE(rows[answer - 1].find("echo SHELL-$((6*7))"), std::string::npos) << rows[answer - 1];
+    if (c.term != "vt220") {
+      EXPECT_TRUE(std::find(rows.begin(), rows.end(), "BEFORE-2") != rows.end());
+    }
+    for (const std::string& row : rows) EXPECT_EQ(row.find("Line:"), std::string::npos) << row;
+    const Screen s = t.capture();
+    for (std::size_t row = 0; row < s.rows.size(); ++row) {
+      for (const ScreenCell& cell : s.rows[row]) {
+        if (cell.ch == " ") continue;
+        EXPECT_EQ(cell.fg, -1) << "row " << row + 1;
+        EXPECT_EQ(cell.bg, -1) << "row " << row + 1;
+        EXPECT_FALSE(cell.bold || cell.reverse) << "row " << row + 1;
+      }
+    }
+    EXPECT_TRUE(t.cursor().visible);
+
+    // Back in the foreground: every cell as it was, the cursor hidden again,
+    // and the keys answer.
+    type_command(t, "fg");
+    std::string differences;
+    EXPECT_TRUE(wait_until(10, [&] {
+      differences = differing_rows(shown, t.capture());
+      return differences.empty();
+    })) << differences;
+    EXPECT_FALSE(t.cursor().visible);
+    t.send_keys({"Down"});
+    EXPECT_TRUE(t.wait_for_text(" Line:     3"));
+    t.send_keys({"q"});
+    ASSERT_TRUE(t.wait_for_text("ready$"));
+    type_command(t, "stty -a > after.txt; echo AFTER-$((1+1))");
+    ASSERT_TRUE(t.wait_for_text("AFTER-2"));
+    EXPECT_EQ(read_file(dir.path() + "/after.txt"), read_file(dir.path() + "/before.txt"));
   }
 }
 

@@ -47,19 +47,37 @@ std::string terminal_type() {
   return term != nullptr ? term : "";
 }
 
-// A resize only sets the flag and wakes the key wait through a pipe; the
-// repaint happens there, outside the handler.
+// A resize, or being continued after a stop, only sets its flag and wakes the
+// key wait through a pipe; the repaint happens there, outside the handler.
 volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_continued = 0;
 int g_wake_fd = -1;
+
+void wake_key_wait() {
+  if (g_wake_fd < 0) return;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = ::write(g_wake_fd, &byte, 1);
+}
 
 void on_resize(int) {
   const int saved_errno = errno;
   g_resized = 1;
-  if (g_wake_fd >= 0) {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t n = ::write(g_wake_fd, &byte, 1);
-  }
+  wake_key_wait();
   errno = saved_errno;
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  g_continued = 1;
+  wake_key_wait();
+  errno = saved_errno;
+}
+
+void install(int sig, void (*handler)(int), struct sigaction* before) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(sig, &sa, before);
 }
 
 // What the bytes 0x80..0xFF stand for in the locale's 8-bit character set.
@@ -101,7 +119,9 @@ std::string refusal_text(SessionStart why) {
 
 struct TerminalSession::Session {
   termios saved{};
+  termios raw{};
   struct sigaction saved_resize {};
+  struct sigaction saved_continue {};
   TerminalCodes codes;
   TerminalKeys keys;
   TerminalWriter writer{codes, kFirstTextRow, kLastTextRow};
@@ -116,10 +136,17 @@ struct TerminalSession::Session {
   std::vector<unsigned char> pending;  // read, but not yet a whole key
   std::deque<Key> ready;               // decoded, not yet taken
 
-  static void emit(const std::string& bytes) { write_all(STDOUT_FILENO, bytes); }
+  // The bytes go out whole: a stop that gives the terminal back comes after.
+  static void emit(const std::string& bytes) {
+    const SignalsHeld held(Held::stops);
+    write_all(STDOUT_FILENO, bytes);
+  }
+  void take_modes(const termios& modes);
   void read_size();
   void show(const CellGrid& grid);
-  void repaint_after_resize();
+  void repaint();
+  void take_back();
+  void catch_up();
   bool wait(int timeout_ms, bool for_input);
   bool read_input();
   void collect_keys(bool block);
@@ -150,8 +177,17 @@ void TerminalSession::Session::show(const CellGrid& grid) {
   emit(writer.update(grid));
 }
 
-void TerminalSession::Session::repaint_after_resize() {
-  // Repaint all of it: the terminal may have lost or moved what it showed.
+void TerminalSession::Session::take_modes(const termios& modes) {
+  // In the background the terminal stops the viewer here (SIGTTOU) until it is
+  // brought to the foreground; continued, it sets the modes then.
+  while (::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0) {
+    if (errno != EINTR) terminal_gone();
+  }
+}
+
+void TerminalSession::Session::repaint() {
+  // All of it, at the size the terminal has now: it may have lost or moved
+  // what it showed.
   read_size();
   writer.forget();
   showing_notice = false;
@@ -159,17 +195,40 @@ void TerminalSession::Session::repaint_after_resize() {
   if (have_shown) show(shown);
 }
 
+void TerminalSession::Session::take_back() {
+  // Continued after a stop: the shell had the terminal meanwhile, in its own
+  // modes and on its own screen, or may have had it.
+  const SignalsHeld held(Held::stops);
+  take_modes(raw);
+  set_signal_restore_modes(STDIN_FILENO, &saved);
+  writer.after_leave();
+  emit(writer.enter());
+  repaint();
+}
+
+// Sees to a resize, or to being continued, since the last look: before
+// anything is drawn, so that nothing goes to a screen that is not the
+// viewer's.
+void TerminalSession::Session::catch_up() {
+  if (g_continued) {
+    g_continued = 0;
+    g_resized = 0;
+    take_back();
+  }
+  if (g_resized) {
+    g_resized = 0;
+    repaint();
+  }
+}
+
 // Waits until the terminal has bytes to read (for_input) or the time is up,
-// repainting on every resize meanwhile; a timeout below 0 waits without end.
-// Returns whether there are bytes to read.
+// seeing to every resize and continue meanwhile; a timeout below 0 waits
+// without end. Returns whether there are bytes to read.
 bool TerminalSession::Session::wait(int timeout_ms, bool for_input) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    if (g_resized) {
-      g_resized = 0;
-      repaint_after_resize();
-    }
+    catch_up();
     int left = -1;
     if (timeout_ms >= 0) {
       const auto ms =
@@ -257,18 +316,22 @@ SessionStart TerminalSession::start() {
   if (::pipe2(s->wake, O_CLOEXEC | O_NONBLOCK) != 0) return SessionStart::not_a_terminal;
   g_wake_fd = s->wake[1];
 
-  // From here on a signal that ends the viewer gives the terminal back.
+  // From here on a signal that ends the viewer gives the terminal back, and a
+  // stop gives it back until the viewer is continued; a stop asked during the
+  // set-up comes after it.
+  const SignalsHeld held(Held::stops);
   arm_signal_restore(STDOUT_FILENO, "");
   set_signal_restore_modes(STDIN_FILENO, &s->saved);
-  termios raw = s->saved;
-  ::cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
-  struct sigaction resize {};
-  resize.sa_handler = on_resize;
-  sigemptyset(&resize.sa_mask);
-  ::sigaction(SIGWINCH, &resize, &s->saved_resize);
+  arm_stop_restore();
+  // Ctrl+Z is a key like any other (no ISIG): the reader stops the viewer
+  // from the shell, if at all.
+  s->raw = s->saved;
+  ::cfmakeraw(&s->raw);
+  s->raw.c_cc[VMIN] = 1;
+  s->raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &s->raw);
+  install(SIGWINCH, on_resize, &s->saved_resize);
+  install(SIGCONT, on_continue, &s->saved_continue);
 
   s->read_size();
   Session::emit(s->writer.enter());
@@ -279,9 +342,12 @@ SessionStart TerminalSession::start() {
 
 void TerminalSession::stop() {
   if (!session_) return;
+  // A stop asked meanwhile comes once the terminal is back as it was found.
+  const SignalsHeld held(Held::stops);
   Session::emit(session_->writer.release());
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &session_->saved);
   ::sigaction(SIGWINCH, &session_->saved_resize, nullptr);
+  ::sigaction(SIGCONT, &session_->saved_continue, nullptr);
   g_wake_fd = -1;
   ::close(session_->wake[0]);
   ::close(session_->wake[1]);
@@ -294,6 +360,7 @@ Key TerminalSession::read_key(const CellGrid& grid) {
   // Without a terminal no key will ever come; the pager's own key to end is
   // the only useful answer.
   if (!session_) return Key{'Q', false};
+  session_->catch_up();
   session_->show(grid);
   while (session_->ready.empty()) session_->collect_keys(true);
   const Key k = session_->ready.front();
@@ -303,6 +370,7 @@ Key TerminalSession::read_key(const CellGrid& grid) {
 
 bool TerminalSession::key_waiting(const CellGrid& grid) {
   if (!session_) return false;
+  session_->catch_up();
   session_->show(grid);
   if (session_->ready.empty()) session_->collect_keys(false);
   return !session_->ready.empty();
@@ -310,6 +378,7 @@ bool TerminalSession::key_waiting(const CellGrid& grid) {
 
 void TerminalSession::pause_ms(const CellGrid& grid, int ms) {
   if (!session_) return;
+  session_->catch_up();
   session_->show(grid);
   // Keys typed meanwhile wait for their turn; only a resize is seen to.
   session_->wait(ms, false);

@@ -67,10 +67,14 @@ std::string TerminalWriter::leave() const {
 
 std::string TerminalWriter::release() {
   std::string out = leave();
+  after_leave();
+  return out;
+}
+
+void TerminalWriter::after_leave() {
   forget();
   region_set_ = false;
   cursor_shown_ = true;
-  return out;
 }
 
 bool TerminalWriter::row_matches(const CellGrid& grid, int row, int shown_row) const {
@@ -114,7 +118,8 @@ void TerminalWriter::set_style(std::string& out, std::uint8_t attr) {
   if (style_known_ && !plain_ && style_attr_ == attr) return;
   const TerminalStyle to = terminal_style(attr, codes_->depth);
   if (style_known_) {
-    const TerminalStyle from = plain_ ? TerminalStyle{} : terminal_style(style_attr_, codes_->depth);
+    const TerminalStyle from =
+        plain_ ? TerminalStyle{} : terminal_style(style_attr_, codes_->depth);
     const bool same = from.fg == to.fg && from.bg == to.bg && from.bold == to.bold &&
                       from.reverse == to.reverse && from.underline == to.underline;
     // Attributes can be added one by one, but only all be taken off at once.

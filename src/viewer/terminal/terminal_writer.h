@@ -52,6 +52,9 @@ class TerminalWriter {
   std::string leave() const;
   // leave(), after which the writer knows nothing of the screen.
   std::string release();
+  // leave()'s bytes went out from elsewhere (a signal handler): as after
+  // release().
+  void after_leave();
   // The terminal shows something else now: the next update clears it and
   // writes every cell.
   void forget();
