@@ -131,6 +131,40 @@ TEST(ScreenInstall, FailuresLeaveTheScreenAndNoTemporaryFile) {
   EXPECT_EQ(entries_in(dir.path()), 2);
 }
 
+// The check a run's steps can be asked beforehand: what would stop the
+// screen's replacement, said as the replacement would say it, with nothing
+// changed.
+TEST(ScreenInstall, TheCheckRefusesWhatTheInstallRefusesAndChangesNothing) {
+  tsc::test::TempDir dir;
+  dir.write("CALLERS.BBS", "new");
+  dir.write("elsewhere", "the sysop's own file");
+  dir.write("READONLY.BBS", "old");
+  chmod(dir.file("READONLY.BBS").c_str(), 0444);
+  ASSERT_EQ(symlink("elsewhere", dir.file("LINK.BBS").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.file("DIR.BBS").c_str(), 0755), 0);
+  for (const char* name : {"READONLY.BBS", "LINK.BBS", "DIR.BBS", "NO-DIR/HELLO9.BBS"}) {
+    std::string checked, installed;
+    try {
+      check_replaceable(dir.file(name), "install the screen");
+    } catch (const StepFailure& failure) {
+      checked = failure_line(failure);
+    }
+    try {
+      copy_over(dir.file("CALLERS.BBS"), dir.file(name), "install the screen",
+                Durability::synced_to_disk);
+    } catch (const StepFailure& failure) {
+      installed = failure_line(failure);
+    }
+    EXPECT_NE(checked, "") << name;
+    EXPECT_EQ(checked, installed) << name;
+  }
+  EXPECT_EQ(dir.read("READONLY.BBS"), "old");
+  EXPECT_EQ(dir.read("elsewhere"), "the sysop's own file");
+  EXPECT_EQ(entries_in(dir.path()), 5);
+  // And a screen that can be replaced passes it.
+  check_replaceable(dir.file("HELLO9.BBS"), "install the screen");
+}
+
 TEST(LogCopy, TheBoardsOwnLogIsNotCopiedOntoItself) {
   tsc::test::TempDir dir;
   dir.write("ACTIVITY.1", "the whole day");
