@@ -9,7 +9,6 @@ namespace tsc::viewer {
 
 namespace {
 
-constexpr int kCols = CellGrid::kCols;
 // Where the cursor rests on a terminal that cannot hide it: the start of the
 // status line, out of the text's way and one carriage return from most of
 // what changes there.
