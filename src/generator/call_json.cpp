@@ -1,7 +1,7 @@
 #include "generator/call_json.h"
 
-#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "generator/caller_row.h"
 #include "shared/cp437.h"
@@ -11,28 +11,34 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// Up to this, a figure's shortest form is its plain digits; from 100000 on
+// the exponent form can be shorter ("1e+05"), as the general conversion gives.
+constexpr float kLargestPlainNumber = 99999;
+
 void append_number(std::string& out, float value) {
   char digits[64];
-  std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+  std::to_chars_result r;
+  // (-0 is written "-0" by the general conversion, and stays so.)
+  if (!std::signbit(value) && value <= kLargestPlainNumber && value == std::floor(value)) {
+    r = std::to_chars(digits, digits + sizeof digits, static_cast<int>(value));
+  } else {
+    r = std::to_chars(digits, digits + sizeof digits, value);
+  }
   out.append(digits, static_cast<std::size_t>(r.ptr - digits));
 }
 
-void append_speed(std::string& out, std::string_view cell) {
-  if (cell == kLocalSpeed) {
+void append_speed(std::string& out, const CallRecord& call) {
+  if (call.speed_cell == kLocalSpeed) {
     out += "\"local\"";
     return;
   }
-  // A found speed is its colour code and its digits between blanks: "@0D@ 1200 ".
-  constexpr std::string_view kSpeedColour = "@0D@";
-  std::string_view digits = cell.substr(0, kSpeedColour.size()) == kSpeedColour
-                                ? cell.substr(kSpeedColour.size())
-                                : std::string_view();
-  digits.remove_prefix(std::min(digits.find_first_not_of(' '), digits.size()));
-  digits = digits.substr(0, digits.find(' '));
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+  std::string_view digits = call.logged_speed;
+  if (digits.empty()) {
     out += "null";
     return;
   }
+  // A number has no leading zeros: a logged 09600 is 9600.
+  while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
   out += digits;
 }
 
@@ -42,64 +48,73 @@ std::string_view end_text(char end_flag) {
   return "normal";
 }
 
-void append_field(std::string& out, std::string_view name) {
-  if (out.size() > 1) out.push_back(',');
-  out.push_back('"');
-  out += name;
-  out += "\":";
+void append_flag(std::string& out, std::string_view field, bool value) {
+  out += field;
+  out += value ? "true" : "false";
 }
 
-void append_flag(std::string& out, std::string_view name, bool value) {
-  append_field(out, name);
-  out += value ? "true" : "false";
+// One byte of text in a JSON string.
+void append_json_byte(std::string& out, char ch) {
+  unsigned char c = static_cast<unsigned char>(ch);
+  if (c == '"' || c == '\\') {
+    out.push_back('\\');
+    out.push_back(ch);
+  } else if (c < 0x20 || c == 0x7F) {
+    out += "\\u00";
+    out.push_back(kHexDigits[c >> 4]);
+    out.push_back(kHexDigits[c & 15]);
+  } else if (c < 0x80) {
+    out.push_back(ch);
+  } else {
+    append_cp437_utf8(out, c);
+  }
+}
+
+// A text as the row shows it, as a JSON string.
+void append_shown_string(std::string& out, std::string_view text, char (*shown)(char)) {
+  out.push_back('"');
+  for (char c : without_blank_end(text)) append_json_byte(out, shown(c));
+  out.push_back('"');
 }
 
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view cp437_text) {
   out.push_back('"');
-  for (char ch : cp437_text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(ch);
-    } else if (c < 0x20 || c == 0x7F) {
-      out += "\\u00";
-      out.push_back(kHexDigits[c >> 4]);
-      out.push_back(kHexDigits[c & 15]);
-    } else if (c < 0x80) {
-      out.push_back(ch);
-    } else {
-      append_cp437_utf8(out, c);
-    }
-  }
+  for (char c : cp437_text) append_json_byte(out, c);
   out.push_back('"');
 }
 
-std::string call_json(const CallRecord& call, int node) {
-  std::string out = "{";
-  append_field(out, "time");
-  append_json_string(out, shown_start_time(call));
-  append_field(out, "user");
-  append_json_string(out, shown_user_name(call.user_name));
-  append_field(out, "place");
-  append_json_string(out, shown_place(call));
-  append_field(out, "speed");
-  append_speed(out, call.speed_cell);
-  append_field(out, "minutes");
+void append_call_json(std::string& out, const CallRecord& call, int node) {
+  out += "{\"time\":";
+  append_shown_string(out, call.start_time, shown_time_byte);
+  out += ",\"user\":";
+  append_shown_string(out, user_name_cut(call.user_name), shown_caller_byte);
+  out += ",\"place\":";
+  append_shown_string(out, place_cut(call), shown_caller_byte);
+  out += ",\"speed\":";
+  append_speed(out, call);
+  out += ",\"minutes\":";
   append_number(out, call.minutes);
-  append_field(out, "messages");
+  out += ",\"messages\":";
   append_number(out, call.messages);
-  append_field(out, "downloads");
+  out += ",\"downloads\":";
   append_number(out, call.downloads);
-  append_flag(out, "new_user", call.mark == kNewUserMark);
-  append_flag(out, "comment", call.comment_flag == 'C');
-  append_flag(out, "paged", call.paged_flag == 'P');
-  append_field(out, "end");
-  append_json_string(out, end_text(call.end_flag));
-  append_field(out, "node");
-  out += std::to_string(node);
+  append_flag(out, ",\"new_user\":", call.mark == kNewUserMark);
+  append_flag(out, ",\"comment\":", call.comment_flag == 'C');
+  append_flag(out, ",\"paged\":", call.paged_flag == 'P');
+  out += ",\"end\":\"";
+  out += end_text(call.end_flag);
+  out += "\",\"node\":";
+  char digits[16];
+  std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, node);
+  out.append(digits, static_cast<std::size_t>(r.ptr - digits));
   out.push_back('}');
+}
+
+std::string call_json(const CallRecord& call, int node) {
+  std::string out;
+  append_call_json(out, call, node);
   return out;
 }
 

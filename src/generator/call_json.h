@@ -6,9 +6,10 @@
 //  "minutes":26,"messages":1,"downloads":1,"new_user":false,"comment":false,
 //  "paged":false,"end":"carrier","node":1}
 //
-// speed is the number of the log's speed text, "local" for a local logon
-// (whatever the local mode makes the row show), null when none was found;
-// end is "normal", "carrier" or "time limit".
+// speed is the number the call start line gives before " bps", whether the
+// board's table knows it or not (19200, 115200), "local" for a local logon
+// (whatever the local mode makes the row show), null when the line names no
+// speed; end is "normal", "carrier" or "time limit".
 
 #include <string>
 #include <string_view>
@@ -17,7 +18,8 @@
 
 namespace tsc::generator {
 
-// The object of the call, without a line end.
+// The object of the call, without a line end, after what `out` holds.
+void append_call_json(std::string& out, const CallRecord& call, int node);
 std::string call_json(const CallRecord& call, int node);
 
 // A JSON string of code page 437 text: quotes, backslashes and control bytes

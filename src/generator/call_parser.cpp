@@ -1,5 +1,7 @@
 #include "generator/call_parser.h"
 
+#include <cstring>
+
 namespace tsc::generator {
 namespace {
 
@@ -19,17 +21,28 @@ constexpr LogText kPlaceStart = "] -";
 constexpr LogText kPlaceEndAt = " at ";
 constexpr LogText kPlaceEndLocal = " on locally";
 
-struct SpeedText {
-  LogText in_line;
+constexpr LogText kLocalText = "on locally";
+constexpr LogText kBps = " bps";
+
+// The board's table of speeds: the five bytes before " bps", the digits and
+// the cell they give. Of two in one line, the later in the table wins.
+struct TableSpeed {
+  std::string_view before_bps;
+  std::string_view digits;
   std::string_view cell;
 };
-
-// Tested in this order; a later text that the line holds wins.
-constexpr SpeedText kSpeedTexts[] = {
-    {" 1200 bps", "@0D@ 1200 "}, {" 2400 bps", "@0D@ 2400 "}, {" 4800 bps", "@0D@ 4800 "},
-    {" 9600 bps", "@0D@ 9600 "}, {"14400 bps", "@0D@14400 "}, {"28800 bps", "@0D@28800 "},
-    {"on locally", kLocalSpeed},
+constexpr TableSpeed kSpeedTable[] = {
+    {" 1200", "1200", "@0D@ 1200 "},  {" 2400", "2400", "@0D@ 2400 "},
+    {" 4800", "4800", "@0D@ 4800 "},  {" 9600", "9600", "@0D@ 9600 "},
+    {"14400", "14400", "@0D@14400 "}, {"28800", "28800", "@0D@28800 "},
 };
+
+// The most digits a speed has; a longer number is no speed.
+constexpr std::size_t kSpeedDigits = 6;
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // What the caller's bracket must hold for the star and the exclamation mark.
 // Nothing gives them another value, so an empty bracket gets the star and no
@@ -37,6 +50,61 @@ constexpr SpeedText kSpeedTexts[] = {
 constexpr std::string_view kStarBracket = "";
 constexpr std::string_view kExclamationBracket = "";
 constexpr std::string_view kTenBlanks = "          ";
+
+// The column of the next " bps" after the one at `column`, or 0. Most lines
+// name one speed: the rest of the line is first looked at for a "b".
+std::size_t next_bps(const LogLine& line, std::size_t column) {
+  const std::size_t rest_from = column + kBps.text.size() - 1;
+  if (rest_from >= line.filled) return 0;
+  if (std::memchr(line.columns.data() + rest_from, 'b', line.filled - rest_from) == nullptr)
+    return 0;
+  return position_of(line, kBps, column + 1);
+}
+
+// The speed a call start line names: the cell the board's table of speeds
+// gives (five blanks for none), and the digits of the speed, as the table
+// has them or else the first one to six digits that stand before " bps"
+// after a blank (empty for none, and for a local logon). `local` and `bps`
+// are the columns of "on locally" and of the first " bps".
+struct LineSpeed {
+  std::string_view cell;
+  std::string_view digits;
+};
+
+LineSpeed speed_of_line(const LogLine& line, std::size_t local, std::size_t bps) {
+  // "on locally" comes last in the table, so it wins over any speed.
+  if (local != 0) return {kLocalSpeed, {}};
+  const std::string_view columns = line.columns;
+  const TableSpeed* table = nullptr;
+  std::string_view logged;
+  // Every " bps" in turn, with the bytes before it: each table text ends
+  // with one, so this finds whatever the table's texts would.
+  for (std::size_t column = bps; column != 0; column = next_bps(line, column)) {
+    const std::size_t at = column - 1;
+    // Every table speed ends with "00" before its " bps".
+    if (at >= 5 && columns[at - 1] == '0' && columns[at - 2] == '0') {
+      const std::string_view before = columns.substr(at - 5, 5);
+      for (const TableSpeed& speed : kSpeedTable) {
+        if (before[1] == speed.before_bps[1] && before == speed.before_bps &&
+            (table == nullptr || &speed > table)) {
+          table = &speed;
+        }
+      }
+    }
+    std::size_t digits_from = at;
+    while (digits_from > 0 && at - digits_from <= kSpeedDigits &&
+           is_digit(columns[digits_from - 1])) {
+      --digits_from;
+    }
+    const std::size_t digits = at - digits_from;
+    const bool after_blank = digits_from == 0 || columns[digits_from - 1] == ' ';
+    if (logged.empty() && digits > 0 && digits <= kSpeedDigits && after_blank) {
+      logged = columns.substr(digits_from, digits);
+    }
+  }
+  if (table != nullptr) return {table->cell, table->digits};
+  return {kNoSpeed, logged};
+}
 
 std::string_view mark_for_bracket(std::string_view bracket) {
   if (bracket == kStarBracket && kStarBracket != kTenBlanks) return kStarMark;
@@ -46,58 +114,67 @@ std::string_view mark_for_bracket(std::string_view bracket) {
 
 }  // namespace
 
-bool is_separator_line(std::string_view line) {
+bool is_separator_line(const LogLine& line) {
   // Any 52 dashes within the 120 columns cover column 52 or column 104.
-  if (line.size() == kLineColumns && line[51] != '-' && line[103] != '-') return false;
+  const std::string_view columns = line.columns;
+  if (columns.size() == kLineColumns && columns[51] != '-' && columns[103] != '-') return false;
   return holds(line, kSeparator);
 }
 
 CallParser::CallParser(std::string_view run_date)
-    : run_date_(run_date), run_date_text_(std::string_view(run_date_)) {
+    : run_date_(run_date),
+      // By the day's last digit and the slash after it: every date has the
+      // slashes, and the days around the run date differ in that digit.
+      run_date_text_(run_date_.size() == 8 ? LogText(run_date_, 4, 5) : LogText(run_date_)),
+      run_date_ahead_(run_date_text_),
+      message_ahead_(kMessageLine),
+      file_ahead_(kDownloadFile),
+      downloaded_ahead_(kDownloadDone),
+      new_user_ahead_(kNewUserLine),
+      last_line_(new char[kLineColumns + kSearchSlack]) {
+  std::memset(last_line_.get(), ' ', kLineColumns + kSearchSlack);
   // Room for the longest texts a line can give, taken once for the whole run.
   record_.start_time.reserve(kLineColumns);
   record_.user_name.reserve(kLineColumns);
   record_.place.reserve(kLineColumns);
   record_.speed_cell.reserve(16);
+  record_.logged_speed.reserve(16);
   record_.mark.reserve(16);
 }
 
-bool CallParser::is_call_start_line(std::string_view line) const {
-  return take_columns(line, 1, 5) != "     " && holds(line, run_date_text_);
-}
-
-void CallParser::take_call_start(std::string_view line) {
+void CallParser::take_call_start(const LogLine& line) {
   CallRecord& call = record_;
+  const std::string_view columns = line.columns;
   call.in_call = true;
   call.minutes = 0;
-  call.start_time.assign(take_columns(line, 1, 5));
-  call.start_minute = minute_of_line(line);
+  call.start_time.assign(take_columns(columns, 1, 5));
+  call.start_minute = minute_of_line(columns);
+
+  static constexpr LogText kTexts[] = {kNameEnd, kPlaceStart, kPlaceEndAt, kLocalText, kBps};
+  std::size_t at[5];
+  positions_of(line, kTexts, 5, at);
+  const std::size_t b = at[0], d = at[1], a = at[2], local = at[3], bps = at[4];
+  // " on locally" only where "on locally" is.
+  const std::size_t o = local != 0 ? position_of(line, kPlaceEndLocal) : 0;
 
   // The name ends two columns before the caller's "[" and starts in column 7.
-  std::size_t b = position_of(line, kNameEnd);
   if (b > 8) {
-    call.user_name.assign(take_columns(line, 7, b - 8));
+    call.user_name.assign(take_columns(columns, 7, b - 8));
   } else {
     call.user_name.assign(kNoUserName);
   }
 
-  std::size_t d = position_of(line, kPlaceStart);
-  std::size_t a = position_of(line, kPlaceEndAt);
-  std::size_t o = position_of(line, kPlaceEndLocal);
-  call.mark.assign(kPlainMark);
-
   // The place stands between "] - " and " at " (or " on locally").
   std::string_view place = kNoPlace;
-  if (a > d + 5) place = take_columns(line, d + 4, a - d - 4);
-  if (o > 0 && o > d + 5) place = take_columns(line, d + 4, o - d - 4);
+  if (a > d + 5) place = take_columns(columns, d + 4, a - d - 4);
+  if (o > 0 && o > d + 5) place = take_columns(columns, d + 4, o - d - 4);
   call.place.assign(place.substr(0, kPlaceColumns));
 
-  call.speed_cell.assign(kNoSpeed);
-  for (const SpeedText& speed : kSpeedTexts) {
-    if (holds(line, speed.in_line)) call.speed_cell.assign(speed.cell);
-  }
+  const LineSpeed speed = speed_of_line(line, local, bps);
+  call.speed_cell.assign(speed.cell);
+  call.logged_speed.assign(speed.digits);
 
-  std::string_view bracket = d > b ? take_columns(line, b + 1, d - b - 1) : kTenBlanks;
+  std::string_view bracket = d > b ? take_columns(columns, b + 1, d - b - 1) : kTenBlanks;
   call.mark.assign(mark_for_bracket(bracket));
 }
 
@@ -112,22 +189,45 @@ void CallParser::apply_time_rule(std::string_view line) {
   }
 }
 
-void CallParser::handle_line(std::string_view line) {
+void CallParser::keep_last_line(const LogLine& line) {
+  std::memcpy(last_line_.get(), line.columns.data(), line.filled);
+  if (line.filled < last_filled_) {
+    std::memset(last_line_.get() + line.filled, ' ', last_filled_ - line.filled);
+  }
+  last_filled_ = line.filled;
+}
+
+void CallParser::handle_line(const LogLine& line) {
   CallRecord& call = record_;
-  if (is_call_start_line(line)) take_call_start(line);
-  if (call.in_call && holds(line, kMessageLine)) call.messages += 1;
-  if (call.in_call && holds(line, kDownloadFile) && holds(line, kDownloadDone)) call.downloads += 1;
-  // The letters that reach the row are those of the call's last line.
+  // Outside a call no line changes what a row shows but one that starts a
+  // call: the call start sets the minutes and the mark afresh, and the
+  // call's own lines its letters.
+  const bool holds_run_date = run_date_ahead_.held_by(line);
+  if (holds_run_date && take_columns(line.columns, 1, 5) != "     ") take_call_start(line);
+  if (!call.in_call) return;
+  if (message_ahead_.held_by(line)) call.messages += 1;
+  if (file_ahead_.held_by(line) && downloaded_ahead_.held_by(line)) call.downloads += 1;
+  apply_time_rule(line.columns);
+  if (new_user_ahead_.held_by(line)) call.mark.assign(kNewUserMark);
+  keep_last_line(line);
+}
+
+const CallRecord& CallParser::record() {
+  CallRecord& call = record_;
   call.end_flag = 'N';
   call.paged_flag = ' ';
   call.comment_flag = ' ';
-  apply_time_rule(line);
-  if (!call.in_call) return;
-  if (holds(line, kCarrierLine)) call.end_flag = 'X';
-  if (holds(line, kTimeLimitLine)) call.end_flag = 'E';
-  if (holds(line, kPagedLine)) call.paged_flag = 'P';
-  if (holds(line, kCommentLine)) call.comment_flag = 'C';
-  if (holds(line, kNewUserLine)) call.mark.assign(kNewUserMark);
+  if (!call.in_call) return call;
+  const LogLine last(std::string_view(last_line_.get(), kLineColumns), last_filled_,
+                     kLineColumns + kSearchSlack);
+  static constexpr LogText kTexts[] = {kCarrierLine, kTimeLimitLine, kPagedLine, kCommentLine};
+  std::size_t at[4];
+  positions_of(last, kTexts, 4, at);
+  if (at[0] != 0) call.end_flag = 'X';
+  if (at[1] != 0) call.end_flag = 'E';
+  if (at[2] != 0) call.paged_flag = 'P';
+  if (at[3] != 0) call.comment_flag = 'C';
+  return call;
 }
 
 void CallParser::close_call() {
@@ -152,14 +252,16 @@ const CallRecord* CallStream::next() {
 }
 
 bool CallStream::walk_to_close() {
-  while (!lines_.at_end()) {
-    std::string_view line = lines_.read_line();
+  for (;;) {
+    // Only a line that holds the run date can open a call.
+    if (!parser_.call_open()) lines_.skip_lines_without(parser_.call_start_text());
+    if (lines_.at_end()) return false;
+    const LogLine line = lines_.read_line();
     // No call is open after a close, so the line after a separator line is
     // never taken as one that closes a call.
     if (parser_.call_open() && is_separator_line(line)) return true;
     parser_.handle_line(line);
   }
-  return false;
 }
 
 }  // namespace tsc::generator

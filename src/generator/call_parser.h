@@ -7,6 +7,7 @@
 // does the end of the log.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,7 @@ struct CallRecord {
   std::string user_name{kNoUserName};  // as taken from the log
   std::string place{kNoPlace};         // at most kPlaceColumns characters
   std::string speed_cell{kNoSpeed};    // such as "@0D@14400 "
+  std::string logged_speed;            // the digits of the speed the line names, such as "19200"
   std::string mark{kPlainMark};        // blank, new-user or star mark
   float minutes = 0;
   float messages = 0;
@@ -54,7 +56,7 @@ inline constexpr std::string_view kSeparatorDashes =
 static_assert(kSeparatorDashes.size() == 52);
 
 // Whether the line is a separator line: 52 dashes in a row.
-bool is_separator_line(std::string_view line);
+bool is_separator_line(const LogLine& line);
 
 class CallParser {
  public:
@@ -64,23 +66,36 @@ class CallParser {
 
   // The line steps for one line of the log (a separator line that closes a
   // call never reaches them).
-  void handle_line(std::string_view line);
+  void handle_line(const LogLine& line);
 
   bool call_open() const { return record_.in_call; }
-  const CallRecord& record() const { return record_; }
+  // The call as the lines so far make it. Its letters are those of its last
+  // line, and only that line decides them, so they are looked for now.
+  const CallRecord& record();
+  // The text a line must hold to start a call: the run date.
+  const LogText& call_start_text() const { return run_date_text_; }
 
   // Ends the open call once its row has been written: the next call counts
   // its messages and downloads from 0.
   void close_call();
 
  private:
-  bool is_call_start_line(std::string_view line) const;
-  void take_call_start(std::string_view line);
+  void take_call_start(const LogLine& line);
   void apply_time_rule(std::string_view line);
+  void keep_last_line(const LogLine& line);
 
   std::string run_date_;
-  LogText run_date_text_;  // searched for by its "/"
+  LogText run_date_text_;
+  // The texts every line of a call is tested for.
+  TextAhead run_date_ahead_;
+  TextAhead message_ahead_;
+  TextAhead file_ahead_;
+  TextAhead downloaded_ahead_;
+  TextAhead new_user_ahead_;
   CallRecord record_;
+  // The call's last line so far, for its letters.
+  std::unique_ptr<char[]> last_line_;
+  std::size_t last_filled_ = kLineColumns;
 };
 
 // Reads one log up to the next call that closes. A separator line closes the
@@ -97,9 +112,10 @@ class CallStream {
   const CallRecord* next();
 
  private:
-  // The plain line walk: every line into the line buffer and through the line
+  // The line walk: every line into the line buffer and through the line
   // steps, up to a separator line that closes the open call (true) or the end
-  // of the log (false).
+  // of the log (false). While no call is open, the lines that cannot start
+  // one are passed over unread.
   bool walk_to_close();
 
   LogLineReader lines_;

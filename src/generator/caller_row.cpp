@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <utility>
+#include <cstring>
 
 #include "shared/ascii_case.h"
 
@@ -11,100 +11,207 @@ namespace {
 
 constexpr std::size_t kNameColumns = 26;
 constexpr std::string_view kLocalAsFast = "@0D@14400 ";
+constexpr std::string_view kSpeedColour = "@0D@";
+constexpr std::size_t kSpeedColumns = 6;
 
 bool is_control(unsigned char c) {
   return c < 0x20 || c == 0x7F;
 }
 
-// Name and place are typed by callers, and the board acts on every @-code of
-// the display file for each later caller: an "@" or a control byte becomes a
-// blank, so no caller can slip a colour or a command into the screen.
-void append_caller_text(std::string& out, std::string_view text) {
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '@' || is_control(c)) {
-      out.push_back(' ');
-    } else {
-      out.push_back(upper_ascii(ch));
+// What each byte becomes in a row: a table of the 256, made once.
+struct ShownBytes {
+  char as[256];
+};
+
+ShownBytes table_of(char (*shown)(char)) {
+  ShownBytes t{};
+  for (int b = 0; b < 256; ++b) t.as[b] = shown(static_cast<char>(b));
+  return t;
+}
+
+const ShownBytes& caller_bytes() {
+  static const ShownBytes table = table_of(shown_caller_byte);
+  return table;
+}
+
+const ShownBytes& time_bytes() {
+  static const ShownBytes table = table_of(shown_time_byte);
+  return table;
+}
+
+// Puts `text` at `to`, each byte as `table` shows it; returns where it ends.
+char* put_shown(char* to, std::string_view text, const ShownBytes& table) {
+  for (char c : text) *to++ = table.as[static_cast<unsigned char>(c)];
+  return to;
+}
+
+char* put(char* to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+char* put_blanks(char* to, std::size_t count) {
+  std::memset(to, ' ', count);
+  return to + count;
+}
+
+std::string shown_text(std::string_view text, const ShownBytes& table) {
+  std::string out(text.size(), ' ');
+  put_shown(out.data(), text, table);
+  return out;
+}
+
+// A count as the row shows it, written at `to`; returns its length (at most
+// kLongestCount).
+constexpr std::size_t kLongestCount = 64;
+
+// Whole numbers up to this are written digit by digit; larger ones, and
+// fractions and negative numbers, by the general conversion.
+constexpr float kLargestPlainCount = 1e7f;
+
+std::size_t put_count(char* to, float value) {
+  // Most counts of a call are below 100.
+  if (value >= 0 && value < 100) {
+    const unsigned whole = static_cast<unsigned>(value);
+    if (static_cast<float>(whole) == value) {
+      to[0] = whole < 10 ? ' ' : static_cast<char>('0' + whole / 10);
+      to[1] = static_cast<char>('0' + whole % 10);
+      return 2;
     }
   }
-}
-
-// The time is the board's own text, but it stands in a line of the log, and a
-// row must stay one line: control bytes (and "@") become blanks there too.
-void append_time_text(std::string& out, std::string_view time) {
-  for (char ch : time) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    out.push_back(c == '@' || is_control(c) ? ' ' : ch);
+  char* at = to;
+  if (value < 10) *at++ = ' ';
+  if (value >= 0 && value < kLargestPlainCount) {
+    unsigned whole = static_cast<unsigned>(value);
+    if (static_cast<float>(whole) == value) {
+      char digits[16];
+      char* first = digits + sizeof digits;
+      do {
+        *--first = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+      } while (whole != 0);
+      at = put(at,
+               std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
+      return static_cast<std::size_t>(at - to);
+    }
   }
-}
-
-std::string without_fill(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-}  // namespace
-
-std::string shown_start_time(const CallRecord& call) {
-  std::string out;
-  append_time_text(out, call.start_time);
-  return without_fill(std::move(out));
-}
-
-std::string shown_user_name(std::string_view user_name) {
-  std::string out;
-  append_caller_text(out, user_name.substr(0, kNameColumns));
-  return without_fill(std::move(out));
-}
-
-std::string shown_place(const CallRecord& call) {
-  std::string out;
-  append_caller_text(out, std::string_view(call.place).substr(0, kPlaceColumns));
-  return without_fill(std::move(out));
-}
-
-void append_count_text(std::string& out, float value) {
-  if (value < 10) out.push_back(' ');
-  if (std::signbit(value) && value != 0) out.push_back('-');
+  if (std::signbit(value) && value != 0) *at++ = '-';
   float magnitude = std::fabs(value);
-  char digits[64];
+  char digits[48];
   std::to_chars_result r =
       std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed);
   const char* first = digits;
   // No leading zero: half a minute is ".5".
   if (r.ptr - digits > 1 && digits[0] == '0' && digits[1] == '.') ++first;
-  out.append(first, static_cast<std::size_t>(r.ptr - first));
+  at = put(at, std::string_view(first, static_cast<std::size_t>(r.ptr - first)));
+  return static_cast<std::size_t>(at - to);
 }
 
-bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::string& row) {
+}  // namespace
+
+// Name and place are typed by callers, and the board acts on every @-code of
+// the display file for each later caller: an "@" or a control byte becomes a
+// blank, so no caller can slip a colour or a command into the screen.
+char shown_caller_byte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  if (u == '@' || is_control(u)) return ' ';
+  return upper_ascii(c);
+}
+
+// The time is the board's own text, but it stands in a line of the log, and a
+// row must stay one line: control bytes (and "@") become blanks there too.
+char shown_time_byte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u == '@' || is_control(u) ? ' ' : c;
+}
+
+std::string_view without_blank_end(std::string_view text) {
+  std::size_t size = text.size();
+  while (size > 0 && shown_time_byte(text[size - 1]) == ' ') --size;
+  return text.substr(0, size);
+}
+
+std::string_view user_name_cut(std::string_view user_name) {
+  return user_name.substr(0, kNameColumns);
+}
+
+std::string_view place_cut(const CallRecord& call) {
+  return std::string_view(call.place).substr(0, kPlaceColumns);
+}
+
+std::string shown_start_time(const CallRecord& call) {
+  return shown_text(without_blank_end(call.start_time), time_bytes());
+}
+
+std::string shown_user_name(std::string_view user_name) {
+  return shown_text(without_blank_end(user_name_cut(user_name)), caller_bytes());
+}
+
+std::string shown_place(const CallRecord& call) {
+  return shown_text(without_blank_end(place_cut(call)), caller_bytes());
+}
+
+void append_speed_cell(std::string& out, std::string_view digits) {
+  out += kSpeedColour;
+  if (digits.size() < kSpeedColumns) out.append(kSpeedColumns - 1 - digits.size(), ' ');
+  out += digits;
+  if (digits.size() < kSpeedColumns) out.push_back(' ');
+}
+
+void append_count_text(std::string& out, float value) {
+  char text[kLongestCount];
+  out.append(text, put_count(text, value));
+}
+
+bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::string& row,
+                      bool every_speed) {
   if (call.user_name == kNoUserName) return false;
-  row.clear();
-  row += "@09@";
-  append_time_text(row, call.start_time);
-  row += "@0E@";
-  row += call.mark;
+  std::string_view speed = call.speed_cell;
+  std::string logged_cell;
+  if (speed == kLocalSpeed && local_mode == "ON") {
+    speed = kLocalAsFast;
+  } else if (every_speed && speed == kNoSpeed && !call.logged_speed.empty()) {
+    append_speed_cell(logged_cell, call.logged_speed);
+    speed = logged_cell;
+  }
+  char minutes[kLongestCount], messages[kLongestCount], downloads[kLongestCount];
+  const std::string_view minutes_text(minutes, put_count(minutes, call.minutes));
+  const std::string_view messages_text(messages, put_count(messages, call.messages));
+  const std::string_view downloads_text(downloads, put_count(downloads, call.downloads));
   // A longer name is cut, so the columns after it stay in place.
-  std::string_view name = std::string_view(call.user_name).substr(0, kNameColumns);
-  append_caller_text(row, name);
-  row.append(kNameColumns - name.size(), ' ');
-  std::string_view place = std::string_view(call.place).substr(0, kPlaceColumns);
-  row += "@0A@";
-  append_caller_text(row, place);
-  row.append(kPlaceColumns - place.size(), ' ');
-  row += "@0D@";
-  bool local_as_fast = call.speed_cell == kLocalSpeed && local_mode == "ON";
-  row += local_as_fast ? kLocalAsFast : std::string_view(call.speed_cell);
-  row += "@0F@";
-  append_count_text(row, call.minutes);
-  row += "  @0F@";
-  append_count_text(row, call.messages);
-  row += "  ";
-  append_count_text(row, call.downloads);
-  row += "@0E@";
-  row.push_back(call.comment_flag);
-  row.push_back(call.paged_flag);
-  row.push_back(call.end_flag);
+  const std::string_view name = user_name_cut(call.user_name);
+  const std::string_view place = place_cut(call);
+
+  // The row is put together in place, its length known first.
+  constexpr std::string_view kTimeColour = "@09@", kAfterTime = "@0E@", kPlaceColour = "@0A@",
+                             kCountColour = "@0F@", kFlagColour = "@0E@";
+  row.resize(kTimeColour.size() + call.start_time.size() + kAfterTime.size() + call.mark.size() +
+             kNameColumns + kPlaceColour.size() + kPlaceColumns + kSpeedColour.size() +
+             speed.size() + kCountColour.size() + minutes_text.size() + 2 + kCountColour.size() +
+             messages_text.size() + 2 + downloads_text.size() + kFlagColour.size() + 3);
+  char* at = row.data();
+  at = put(at, kTimeColour);
+  at = put_shown(at, call.start_time, time_bytes());
+  at = put(at, kAfterTime);
+  at = put(at, call.mark);
+  at = put_shown(at, name, caller_bytes());
+  at = put_blanks(at, kNameColumns - name.size());
+  at = put(at, kPlaceColour);
+  at = put_shown(at, place, caller_bytes());
+  at = put_blanks(at, kPlaceColumns - place.size());
+  at = put(at, kSpeedColour);
+  at = put(at, speed);
+  at = put(at, kCountColour);
+  at = put(at, minutes_text);
+  at = put_blanks(at, 2);
+  at = put(at, kCountColour);
+  at = put(at, messages_text);
+  at = put_blanks(at, 2);
+  at = put(at, downloads_text);
+  at = put(at, kFlagColour);
+  *at++ = call.comment_flag;
+  *at++ = call.paged_flag;
+  *at++ = call.end_flag;
   return true;
 }
 

@@ -12,8 +12,16 @@ namespace tsc::generator {
 
 // The row of a call in `row` (its old content replaced). False, and no row,
 // for a call without a user name. `local_mode` is the configuration's
-// SysOp Local Mode: exactly "ON" lists local logons as 14400-baud calls.
-bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::string& row);
+// SysOp Local Mode: exactly "ON" lists local logons as 14400-baud calls. With
+// `every_speed` a speed the board's table does not know, such as 19200, shows
+// in the speed cell as the table's speeds do, where the board's row leaves
+// five blanks.
+bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::string& row,
+                      bool every_speed = false);
+
+// The speed cell for the digits of a logged speed: "@0D@", the digits right
+// aligned in five columns and a blank (" 1200 ", "19200 "), or six digits.
+void append_speed_cell(std::string& out, std::string_view digits);
 
 // The start time, the user name and the place as the row shows them (the
 // name and the place cut to their columns, upper-cased, "@" and control bytes
@@ -21,6 +29,14 @@ bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::
 std::string shown_start_time(const CallRecord& call);
 std::string shown_user_name(std::string_view user_name);
 std::string shown_place(const CallRecord& call);
+
+// Caller text and the time, cut to their columns, without the bytes at their
+// end that show as blanks; and one byte of each as the row shows it.
+std::string_view user_name_cut(std::string_view user_name);
+std::string_view place_cut(const CallRecord& call);
+std::string_view without_blank_end(std::string_view text);
+char shown_caller_byte(char c);
+char shown_time_byte(char c);
 
 // A count as the row shows it: its digits, with one blank in front below 10.
 void append_count_text(std::string& out, float value);

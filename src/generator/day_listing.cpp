@@ -11,14 +11,68 @@ namespace tsc::generator {
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
-// Each line is stored after its length, in two bytes.
-constexpr std::size_t kLengthBytes = 2;
-constexpr std::size_t kLongestLine = 0xFFFF;
 
-void put_line(char* at, std::string_view line) {
-  at[0] = static_cast<char>(line.size() >> 8);
-  at[1] = static_cast<char>(line.size() & 0xFF);
-  std::memcpy(at + kLengthBytes, line.data(), line.size());
+// A kept call: its node, figures and letters, then its texts, each after its
+// length in one byte (every text a row shows is far shorter than 256 bytes).
+void put_text(std::string& out, std::string_view text) {
+  text = text.substr(0, 255);
+  out.push_back(static_cast<char>(text.size()));
+  out += text;
+}
+
+std::string_view take_text(const char*& at) {
+  const std::size_t size = static_cast<unsigned char>(*at);
+  std::string_view text(at + 1, size);
+  at += 1 + size;
+  return text;
+}
+
+template <typename T>
+void put_plain(std::string& out, T value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+T take_plain(const char*& at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  at += sizeof value;
+  return value;
+}
+
+void pack_call(std::string& out, const CallRecord& call, int node) {
+  out.clear();
+  put_plain(out, node);
+  put_plain(out, call.minutes);
+  put_plain(out, call.messages);
+  put_plain(out, call.downloads);
+  out.push_back(call.end_flag);
+  out.push_back(call.paged_flag);
+  out.push_back(call.comment_flag);
+  put_text(out, call.start_time);
+  put_text(out, user_name_cut(call.user_name));
+  put_text(out, call.place);
+  put_text(out, call.speed_cell);
+  put_text(out, call.logged_speed);
+  put_text(out, call.mark);
+}
+
+// Unpacks the call at `at`; returns where the next one starts.
+const char* unpack_call(const char* at, CallRecord& call, int& node) {
+  node = take_plain<int>(at);
+  call.minutes = take_plain<float>(at);
+  call.messages = take_plain<float>(at);
+  call.downloads = take_plain<float>(at);
+  call.end_flag = *at++;
+  call.paged_flag = *at++;
+  call.comment_flag = *at++;
+  call.start_time.assign(take_text(at));
+  call.user_name.assign(take_text(at));
+  call.place.assign(take_text(at));
+  call.speed_cell.assign(take_text(at));
+  call.logged_speed.assign(take_text(at));
+  call.mark.assign(take_text(at));
+  return at;
 }
 
 // Which calls are listed: those with a user name, of a caller not hidden.
@@ -63,76 +117,69 @@ int node_number(std::string_view log_name, std::size_t place) {
   return static_cast<int>(place);
 }
 
-void KeptRows::push(std::string_view row, std::string_view json) {
+void KeptCalls::push(const CallRecord& call, int node) {
   if (limit_ == 0) return;
-  // A row and a JSON line stay far below this; a longer one is cut rather
-  // than spill into the next call's room.
-  row = row.substr(0, kLongestLine);
-  json = json.substr(0, kLongestLine);
-  std::size_t need = 2 * kLengthBytes + row.size() + json.size();
-  if (blocks_.empty() || kBlockSize - blocks_.back().used < need) {
+  pack_call(packed_, call, node);
+  if (blocks_.empty() || kBlockSize - blocks_.back().used < packed_.size()) {
     Block block;
-    block.bytes = std::make_unique<char[]>(need > kBlockSize ? need : kBlockSize);
+    block.bytes.reset(new char[kBlockSize]);
     blocks_.push_back(std::move(block));
   }
   Block& last = blocks_.back();
-  put_line(last.bytes.get() + last.used, row);
-  put_line(last.bytes.get() + last.used + kLengthBytes + row.size(), json);
-  last.used += need;
+  std::memcpy(last.bytes.get() + last.used, packed_.data(), packed_.size());
+  last.used += packed_.size();
   if (++count_ > limit_) drop_oldest();
 }
 
-std::string_view KeptRows::take_line(std::size_t& at) {
-  const char* bytes = blocks_.front().bytes.get() + at;
-  std::size_t size = static_cast<std::size_t>(static_cast<unsigned char>(bytes[0])) << 8 |
-                     static_cast<unsigned char>(bytes[1]);
-  at += kLengthBytes + size;
-  return std::string_view(bytes + kLengthBytes, size);
+void KeptCalls::drop_oldest() {
+  CallRecord call;
+  int node = 0;
+  pop(call, node);
 }
 
-void KeptRows::drop_oldest() {
-  std::string_view row, json;
-  pop(row, json);
-}
-
-bool KeptRows::pop(std::string_view& row, std::string_view& json) {
+bool KeptCalls::pop(CallRecord& call, int& node) {
   if (count_ == 0) return false;
   if (front_ == blocks_.front().used) {
     blocks_.pop_front();
     front_ = 0;
   }
-  row = take_line(front_);
-  json = take_line(front_);
+  const char* start = blocks_.front().bytes.get() + front_;
+  front_ += static_cast<std::size_t>(unpack_call(start, call, node) - start);
   --count_;
   return true;
 }
 
 CallOutputs::CallOutputs(LineSink& display, LineSink* json, std::string_view local_mode,
-                         std::optional<std::size_t> last)
-    : display_(display), json_(json), local_mode_(local_mode) {
+                         std::optional<std::size_t> last, bool every_speed)
+    : display_(display), json_(json), local_mode_(local_mode), every_speed_(every_speed) {
   if (last) kept_.emplace(*last);
   row_.reserve(256);
+  json_line_.reserve(512);
 }
 
 void CallOutputs::take(const CallRecord& call, int node) {
-  if (!build_caller_row(call, local_mode_, row_)) return;
-  if (json_ != nullptr) json_line_ = call_json(call, node);
+  if (call.user_name == kNoUserName) return;
   if (kept_) {
-    kept_->push(row_, json_line_);
+    kept_->push(call, node);
   } else {
-    write(row_, json_line_);
+    write(call, node);
   }
 }
 
 void CallOutputs::finish() {
   if (!kept_) return;
-  std::string_view row, json;
-  while (kept_->pop(row, json)) write(row, json);
+  CallRecord call;
+  int node = 0;
+  while (kept_->pop(call, node)) write(call, node);
 }
 
-void CallOutputs::write(std::string_view row, std::string_view json) {
-  display_.write_line(row);
-  if (json_ != nullptr) json_->write_line(json);
+void CallOutputs::write(const CallRecord& call, int node) {
+  if (!build_caller_row(call, local_mode_, row_, every_speed_)) return;
+  display_.write_line(row_);
+  if (json_ == nullptr) return;
+  json_line_.clear();
+  append_call_json(json_line_, call, node);
+  json_->write_line(json_line_);
 }
 
 void list_day(const std::vector<NodeLog>& logs, std::string_view run_date,

@@ -3,7 +3,7 @@
 // or from several node logs merged by start time, with chosen callers left
 // out. Each listed call becomes its caller row and, when asked for, its JSON
 // line; with --last only the last N are written, once the logs end. Memory
-// holds one call per log and the last N calls' lines, never the log.
+// holds one call per log and the last N calls, never the log.
 
 #include <cstddef>
 #include <deque>
@@ -38,21 +38,22 @@ struct NodeLog {
 // 3); for a name without one, the log's place among the logs given, from 1.
 int node_number(std::string_view log_name, std::size_t place);
 
-// The last N listed calls of a run, kept as the lines they become (the caller
-// row and, when asked for, the JSON line) until the logs end. The lines are
-// packed one after another in blocks of 64 KiB, so what is kept costs little
-// more than the lines themselves, and the oldest give their room back.
-class KeptRows {
+// The last N listed calls of a run, kept as their records until the logs
+// end, so that only the calls that are written get a row and a JSON line
+// built. The records are packed one after another in blocks of 64 KiB, so
+// what is kept costs little more than the texts they hold, and the oldest
+// give their room back.
+class KeptCalls {
  public:
-  explicit KeptRows(std::size_t limit) : limit_(limit) {}
+  explicit KeptCalls(std::size_t limit) : limit_(limit) {}
 
-  // Keeps one call's lines; beyond the limit the oldest call's go.
-  void push(std::string_view row, std::string_view json);
+  // Keeps one call; beyond the limit the oldest goes.
+  void push(const CallRecord& call, int node);
   std::size_t size() const { return count_; }
 
-  // The oldest kept call's lines, valid until the next push or pop; false
-  // when none is left.
-  bool pop(std::string_view& row, std::string_view& json);
+  // The oldest kept call into `call` (the fields a row and a JSON line show)
+  // and `node`; false when none is left.
+  bool pop(CallRecord& call, int& node);
 
  private:
   struct Block {
@@ -60,22 +61,24 @@ class KeptRows {
     std::size_t used = 0;
   };
   void drop_oldest();
-  std::string_view take_line(std::size_t& at);
 
   std::size_t limit_;
   std::size_t count_ = 0;
   std::deque<Block> blocks_;
-  std::size_t front_ = 0;  // where the oldest call's lines start in the first block
+  std::size_t front_ = 0;  // where the oldest call starts in the first block
+  std::string packed_;
 };
 
 // What becomes of each listed call: its caller row on the display, its JSON
-// line when asked for, and with --last both kept back until the logs end.
+// line when asked for, and with --last both built once the logs end, for the
+// calls that are written.
 class CallOutputs {
  public:
   // `json` may be null: no JSON lines. `local_mode` is the configuration's
-  // SysOp Local Mode.
+  // SysOp Local Mode; `every_speed` shows speeds the board's table does not
+  // know.
   CallOutputs(LineSink& display, LineSink* json, std::string_view local_mode,
-              std::optional<std::size_t> last);
+              std::optional<std::size_t> last, bool every_speed = false);
   CallOutputs(const CallOutputs&) = delete;
   CallOutputs& operator=(const CallOutputs&) = delete;
 
@@ -85,12 +88,13 @@ class CallOutputs {
   void finish();
 
  private:
-  void write(std::string_view row, std::string_view json);
+  void write(const CallRecord& call, int node);
 
   LineSink& display_;
   LineSink* json_;
   std::string local_mode_;
-  std::optional<KeptRows> kept_;
+  bool every_speed_;
+  std::optional<KeptCalls> kept_;
   std::string row_;
   std::string json_line_;
 };

@@ -10,14 +10,35 @@
 // first byte 0x1A; a last line without a CR is still a line.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "generator/text_search.h"
 #include "shared/text_file.h"
 
 namespace tsc::generator {
 
 inline constexpr std::size_t kLineColumns = 120;
+
+// A line in the line buffer: its 120 columns, of which the first `filled`
+// came from the log and the rest are the blanks that fill it up. The buffer
+// may be read up to `readable` bytes, which lets a search take whole vectors.
+struct LogLine {
+  LogLine(std::string_view all_columns) noexcept
+      : columns(all_columns), filled(all_columns.size()), readable(all_columns.size()) {}
+  LogLine(std::string_view all_columns, std::size_t from_log, std::size_t buffer) noexcept
+      : columns(all_columns), filled(from_log), readable(buffer) {}
+
+  std::string_view columns;
+  std::size_t filled;
+  std::size_t readable;
+  // Where the line starts in the log, and, when its columns are the bytes of
+  // the log's block as they stand there (no NUL dropped, the line within the
+  // block), that block from the line's first byte on; empty otherwise.
+  std::uint64_t start = 0;
+  std::string_view block_from_here;
+};
 
 // Reads the log line by line into the line buffer.
 class LogLineReader {
@@ -27,50 +48,86 @@ class LogLineReader {
   // Whether the log has no more data, so no further line can be read.
   bool at_end() { return log_.at_end(); }
 
-  // Reads the next line; the result is the 120 columns of the line buffer,
-  // valid until the next read.
-  std::string_view read_line();
+  // Reads the next line; the result is the line buffer, valid until the next
+  // read.
+  LogLine read_line();
+
+  // The pass over other days' lines: passes over the whole lines ahead that
+  // cannot hold `text` in their columns, up to the first line that might (or
+  // the end of the data). Each block of the log is searched for the text
+  // once; where a block holds a NUL or an LF right before a CR, which move
+  // bytes in or out of a line, the lines around them are left to read_line.
+  void skip_lines_without(const LogText& text);
 
  private:
   void append(const char* bytes, std::size_t count);
+  // The usual line at once: its CR within the block, not after an LF, no
+  // NUL before it, and a byte of the block after it. False, with nothing
+  // taken, for any other line.
+  bool take_usual_line(std::string_view block);
+  // Any line, run by run up to its CR; whether it stands in `block` as it is.
+  bool take_line_in_runs(std::string_view block, std::uint64_t start);
+
+  // How far the log runs from the current position, within the buffered
+  // block, before a byte of some kind: found once, and kept while reading is
+  // still before it.
+  struct ClearRun {
+    std::uint64_t to = 0;  // the place of the byte, or the block's end
+    std::size_t from_here(std::uint64_t here, std::string_view block,
+                          std::size_t (*find)(std::string_view));
+  };
 
   ByteReader& log_;
-  // A block of its own, so a test tool that watches memory sees any look
-  // outside the 120 columns.
   std::unique_ptr<char[]> columns_;
   std::size_t filled_ = 0;
+  std::size_t last_filled_ = kLineColumns;  // how much of the buffer the line before took
+  ClearRun before_nul_;
+  ClearRun before_lf_cr_;
 };
 
-// A text to look for in log lines, with the place of its least common byte,
-// by which the search goes: blanks fill every line up and lower-case letters
-// and digits make most of the rest, while signs and capitals are rarer.
-struct LogText {
-  constexpr LogText(std::string_view t) : text(t), anchor(rarest_byte(t)) {}
-  constexpr LogText(const char* t) : LogText(std::string_view(t)) {}
+// The column where the text first starts in the line, from column `from` on,
+// or 0. Only the columns that came from the log and the blanks the text
+// itself ends with are searched: the text cannot start in the blanks after
+// them.
+std::size_t position_of(const LogLine& line, const LogText& text, std::size_t from = 1);
 
-  static constexpr int commonness(char c) {
-    if (c == ' ') return 4;
-    if (c >= 'a' && c <= 'z') return 3;
-    if (c >= '0' && c <= '9') return 2;
-    if (c >= 'A' && c <= 'Z') return 1;
-    return 0;
-  }
-  static constexpr std::size_t rarest_byte(std::string_view t) {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < t.size(); ++i) {
-      if (commonness(t[i]) < commonness(t[best])) best = i;
-    }
-    return best;
+// Whether lines read one after another hold a text. For a line that stands
+// in its block as it is, the text's next place in the block (looked for a
+// stretch ahead at a time) tells it, so that one search serves the lines up
+// to there; any other line is searched.
+class TextAhead {
+ public:
+  explicit TextAhead(const LogText& text) : text_(text) {}
+  bool held_by(const LogLine& line) {
+    // What the last search found still tells a line read in place while the
+    // reading has not passed the place found, or, where nothing was found,
+    // while the line lies within what was searched.
+    const std::uint64_t here = line.start;
+    const bool told = !line.block_from_here.empty() && here >= searched_from_ &&
+                      (found_ ? next_ >= here : here + line.filled <= searched_to_);
+    if (!told) return search(line);
+    // The line's columns are its bytes: it holds the text when the text's
+    // next place ends within them.
+    return found_ && next_ + text_.text.size() <= here + line.filled;
   }
 
-  std::string_view text;
-  std::size_t anchor;
+ private:
+  bool search(const LogLine& line);
+
+  LogText text_;
+  std::uint64_t searched_from_ = 0;
+  std::uint64_t searched_to_ = 0;
+  bool found_ = false;
+  std::uint64_t next_ = 0;  // where the text next starts, when found
 };
 
-// The column where the text first starts in `line`, or 0.
-std::size_t position_of(std::string_view line, const LogText& text);
+// The columns of several texts at once, as position_of gives each (at most
+// kMostTextsAtOnce): one pass for the tests a line goes through.
+inline constexpr std::size_t kMostTextsAtOnce = 8;
+void positions_of(const LogLine& line, const LogText* texts, std::size_t count,
+                  std::size_t* columns);
 
-inline bool holds(std::string_view line, const LogText& text) {
+inline bool holds(const LogLine& line, const LogText& text) {
   return position_of(line, text) != 0;
 }
 
@@ -83,6 +140,14 @@ std::string_view take_columns(std::string_view line, std::size_t column, std::si
 float two_column_value(std::string_view line, std::size_t k);
 
 // The minutes since midnight of a line that starts with a time "HH:MM".
-float minute_of_line(std::string_view line);
+inline float minute_of_line(std::string_view line) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  // Four digits, as the board writes its times, at once.
+  if (line.size() >= 5 && digit(line[0]) && digit(line[1]) && digit(line[3]) && digit(line[4])) {
+    return static_cast<float>(((line[0] - '0') * 10 + (line[1] - '0')) * 60 + (line[3] - '0') * 10 +
+                              (line[4] - '0'));
+  }
+  return two_column_value(line, 1) * 60 + two_column_value(line, 4);
+}
 
 }  // namespace tsc::generator

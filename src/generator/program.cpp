@@ -20,6 +20,7 @@ namespace {
 constexpr ProgramHelp kHelp{
     "bbstsc2",
     "usage: bbstsc2 [--last N] [--hide NAME]... [--log FILE]... [--json FILE]\n"
+    "               [--all-speeds]\n"
     "       bbstsc2 --help | --version\n"
     "\n"
     "Run in the program directory after every call, as POSTCALL.BAT does;\n"
@@ -36,6 +37,9 @@ constexpr ProgramHelp kHelp{
     "  --json FILE  also write the listed calls as JSON Lines, one object a\n"
     "               call: time, user, place, speed, minutes, messages,\n"
     "               downloads, new_user, comment, paged, end, node\n"
+    "  --all-speeds show every logged speed of up to six digits (19200, 57600,\n"
+    "               115200) in the speed column; without it only the board's\n"
+    "               own speeds (1200 to 28800) show there\n"
     "\n"
     "Reads   BBSTSC.CFG   local mode, reserved number and message line (tsc-cfg)\n"
     "        ACTIVITY.1   the board's activity log, the calls of today's date\n"
@@ -213,8 +217,8 @@ int make_display_file(Console& console, const CalendarDate& today,
   write_lines(display, frame.header_block);
   std::optional<JsonLines> json_lines;
   if (json) json_lines.emplace(*json);
-  CallOutputs outputs(display, json_lines ? &*json_lines : nullptr, config.local_mode,
-                      options.last);
+  CallOutputs outputs(display, json_lines ? &*json_lines : nullptr, config.local_mode, options.last,
+                      options.all_speeds);
   list_logs(logs, run_date, options, outputs);
 
   show_progress_rows(console, kDoneFirstRow, kDoneLastRow);
@@ -245,6 +249,8 @@ std::string take_listing_option(GeneratorOptions& options, const GivenOption& gi
     options.logs.push_back(given.value);
   } else if (given.name == "--json") {
     options.json_file = given.value;
+  } else if (given.name == "--all-speeds") {
+    options.all_speeds = true;
   }
   return {};
 }

@@ -16,21 +16,26 @@
 namespace tsc::generator {
 
 // The options of a run: which node logs to read, which callers to leave out,
-// how many of the last calls to list, and a JSON Lines file beside the
-// display file. Arguments that are no option of the generator are passed
-// over, as the program has always passed over its arguments.
+// how many of the last calls to list, a JSON Lines file beside the display
+// file, and every logged speed in the speed column. Arguments that are no option of the generator
+// are passed over, as the program has always passed over its arguments.
 struct GeneratorOptions {
   std::vector<std::string> logs;    // node logs in the order given; none: ACTIVITY.1
   std::optional<std::size_t> last;  // --last N
   std::vector<std::string> hidden;  // --hide NAME, as given
   std::string json_file;            // --json FILE; empty: none
+  bool all_speeds = false;          // --all-speeds
 
   // Whether any option was given; without one the run is the board's own.
-  bool any() const { return !logs.empty() || last || !hidden.empty() || !json_file.empty(); }
+  bool any() const {
+    return !logs.empty() || last || !hidden.empty() || !json_file.empty() || all_speeds;
+  }
 };
 
-// --last N, --hide NAME, --log FILE and --json FILE; --hide and --log repeatable.
-inline constexpr OptionName kListingOptions[] = {{"--last"}, {"--hide"}, {"--log"}, {"--json"}};
+// --last N, --hide NAME, --log FILE, --json FILE and --all-speeds; --hide and
+// --log repeatable.
+inline constexpr OptionName kListingOptions[] = {
+    {"--last"}, {"--hide"}, {"--log"}, {"--json"}, {"--all-speeds", false}};
 
 // Takes one of the listing options into `options`; the message for a wrong
 // command line when its value is no good, else empty. For a program that reads

@@ -1,13 +1,15 @@
 #include "post/command_line.h"
 
+#include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "shared/command_line.h"
 
 namespace tsc::post {
 namespace {
 
-constexpr OptionName kOptions[] = {
+constexpr OptionName kOwnOptions[] = {
     {"--drive"},
     {"--program-dir"},
     {"--activity-dir"},
@@ -17,11 +19,16 @@ constexpr OptionName kOptions[] = {
     {"--verbose", false, "-v"},
     {"--help", false},
     {"--version", false},
-    {"--last"},
-    {"--hide"},
-    {"--log"},
-    {"--json"},
 };
+
+// tsc-post's own options, then the generator's listing options as bbstsc2
+// names them.
+std::vector<OptionName> all_options() {
+  std::vector<OptionName> options(std::begin(kOwnOptions), std::end(kOwnOptions));
+  options.insert(options.end(), std::begin(generator::kListingOptions),
+                 std::end(generator::kListingOptions));
+  return options;
+}
 
 bool is_listing_option(std::string_view name) {
   for (const OptionName& option : generator::kListingOptions) {
@@ -52,7 +59,8 @@ std::string take_option(PostOptions& options, const GivenOption& given) {
 ParsedOptions parse_post_options(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   PostOptions& options = parsed.options;
-  const CommandLine line = read_command_line(args, kOptions, {.refuse_unknown = true});
+  static const std::vector<OptionName> options_known = all_options();
+  const CommandLine line = read_command_line(args, options_known, {.refuse_unknown = true});
   // Asked for help, the sysop gets it whatever else the line holds.
   for (const GivenOption& given : line.given) {
     if (given.name == "--help" || given.name == "--version") {

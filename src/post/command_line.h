@@ -17,7 +17,7 @@ struct PostOptions {
   std::string screen;        // empty: from POSTCALL.BAT
   DriveMap drives;           // --drive X=DIR, each
   std::string board_batch;   // non-empty: write the board's batch file there, and only that
-  generator::GeneratorOptions listing;  // --last, --hide, --log, --json, for the generator
+  generator::GeneratorOptions listing;  // bbstsc2's listing options, for the generator
   bool marker = false;                  // run only when the board has marked the end of a call
   bool verbose = false;                 // say each step on standard output
   bool help = false;

@@ -23,7 +23,7 @@ constexpr ProgramHelp kHelp{
     "tsc-post",
     "usage: tsc-post [--drive X=DIR]... [--program-dir DIR] [--activity-dir DIR]\n"
     "                [--screen FILE] [--marker] [-v] [--last N] [--hide NAME]...\n"
-    "                [--log FILE]... [--json FILE]\n"
+    "                [--log FILE]... [--json FILE] [--all-speeds]\n"
     "       tsc-post [--drive X=DIR]... --write-board-batch FILE\n"
     "       tsc-post --help | --version\n"
     "\n"
@@ -52,6 +52,8 @@ constexpr ProgramHelp kHelp{
     "                      node) in place of ACTIVITY.1; repeatable, the calls of\n"
     "                      all logs merged by start time\n"
     "  --json FILE         also write the listed calls as JSON Lines to FILE\n"
+    "  --all-speeds        show every logged speed (19200, 115200) in the speed\n"
+    "                      column\n"
     "\n"
     "DIR and FILE are DOS paths (C:\\BBS, through --drive) or Linux paths.\n"
     "\n"

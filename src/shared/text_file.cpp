@@ -1,5 +1,6 @@
 #include "shared/text_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,25 +13,45 @@ constexpr std::size_t kReadBufferSize = 256 * 1024;
 }  // namespace
 
 ByteReader::ByteReader(InputFile& file)
-    : file_(&file), buffer_(std::make_unique<char[]>(kReadBufferSize)) {
-  pos_ = end_ = buffer_.get();
+    // Not zeroed: a buffer that is only ever read into, and a small file
+    // touches no more of it than its own size.
+    : file_(&file), buffer_(new char[kReadBufferSize]) {
+  block_start_ = pos_ = end_ = buffer_.get();
 }
 
-ByteReader::ByteReader(std::string_view bytes) {
-  pos_ = bytes.data();
+ByteReader::ByteReader(std::string_view bytes, std::size_t block_size) {
   const void* mark = std::memchr(bytes.data(), kEndOfFileMark, bytes.size());
-  end_ = mark != nullptr ? static_cast<const char*>(mark) : bytes.data() + bytes.size();
-  ended_ = true;
+  if (mark != nullptr) bytes = bytes.substr(0, static_cast<const char*>(mark) - bytes.data());
+  if (block_size == 0) {
+    // One block: the bytes where they are.
+    block_start_ = pos_ = bytes.data();
+    end_ = bytes.data() + bytes.size();
+    ended_ = true;
+    return;
+  }
+  // Block by block through a buffer of the block's size, as from a file.
+  memory_ = bytes;
+  block_size_ = block_size;
+  buffer_.reset(new char[block_size]);
+  block_start_ = pos_ = end_ = buffer_.get();
 }
 
 bool ByteReader::refill() {
   if (ended_) return false;
-  std::size_t n = file_->read(buffer_.get(), kReadBufferSize);
+  std::size_t n = 0;
+  if (file_ != nullptr) {
+    n = file_->read(buffer_.get(), kReadBufferSize);
+  } else {
+    n = std::min(block_size_, memory_.size());
+    if (n > 0) std::memcpy(buffer_.get(), memory_.data(), n);
+    memory_.remove_prefix(n);
+  }
+  before_block_ += static_cast<std::uint64_t>(end_ - block_start_);
+  pos_ = end_ = buffer_.get();
   if (n == 0) {
     ended_ = true;
     return false;
   }
-  pos_ = buffer_.get();
   const void* mark = std::memchr(pos_, kEndOfFileMark, n);
   if (mark != nullptr) {
     end_ = static_cast<const char*>(mark);

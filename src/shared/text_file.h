@@ -7,6 +7,7 @@
 // with CR LF, and no end-of-file byte is added.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +29,10 @@ inline constexpr std::size_t kMaxStringLength = 255;
 class ByteReader {
  public:
   explicit ByteReader(InputFile& file);
-  // Reads from memory; used by tests and fuzzers.
-  explicit ByteReader(std::string_view bytes);
+  // Reads from memory; used by tests and fuzzers. With a block size, the bytes
+  // are handed out in blocks of that size, as a file's are by its buffer, so
+  // that a reader's handling of block edges can be tried in memory.
+  explicit ByteReader(std::string_view bytes, std::size_t block_size = 0);
   ByteReader(const ByteReader&) = delete;
   ByteReader& operator=(const ByteReader&) = delete;
 
@@ -50,6 +53,10 @@ class ByteReader {
   // none are), stopping before an end mark: for readers that scan whole runs.
   std::string_view buffered();
   void skip(std::size_t n) { pos_ += n; }
+  // How many bytes of the data come before the current position.
+  std::uint64_t position() const {
+    return before_block_ + static_cast<std::uint64_t>(pos_ - block_start_);
+  }
 
   // The name of the file read, for a stop about its data; empty for memory.
   std::string_view file_name() const;
@@ -59,9 +66,13 @@ class ByteReader {
 
   InputFile* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
+  const char* block_start_ = nullptr;
+  std::uint64_t before_block_ = 0;  // the bytes of the blocks before this one
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
-  bool ended_ = false;  // an end mark or the end of the file has been seen
+  std::string_view memory_;     // memory in blocks: the bytes not yet in the buffer
+  std::size_t block_size_ = 0;  // memory in blocks: the size of a block
+  bool ended_ = false;          // an end mark or the end of the data has been seen
 };
 
 // One text item, its first kMaxStringLength bytes. At the end of the data: the

@@ -14,11 +14,15 @@ TEST(CallJson, SpeedIsANumberLocalOrNull) {
   CallRecord call;
   call.user_name = "ANN";
   call.speed_cell = "@0D@ 1200 ";
+  call.logged_speed = "1200";
   EXPECT_NE(call_json(call, 2).find(R"("speed":1200,)"), std::string::npos);
   call.speed_cell = std::string(kLocalSpeed);
+  call.logged_speed = "";
   EXPECT_NE(call_json(call, 2).find(R"("speed":"local",)"), std::string::npos);
   call.speed_cell = std::string(kNoSpeed);
   EXPECT_NE(call_json(call, 2).find(R"("speed":null,)"), std::string::npos);
+  call.logged_speed = "0";
+  EXPECT_NE(call_json(call, 2).find(R"("speed":0,)"), std::string::npos);
   call.end_flag = 'E';
   EXPECT_NE(call_json(call, 2).find(R"("end":"time limit","node":2})"), std::string::npos);
 }

@@ -40,7 +40,7 @@ std::string padded(std::string line) {
 
 Call call_after(const std::vector<std::string>& lines) {
   CallParser parser(kRunDate);
-  for (const std::string& line : lines) parser.handle_line(padded(line));
+  for (const std::string& line : lines) parser.handle_line(LogLine(padded(line)));
   const CallRecord& r = parser.record();
   return {r.in_call,    r.user_name, r.place,
           r.speed_cell, r.mark,      r.minutes,
@@ -147,10 +147,10 @@ TEST(CallParser, FollowsACallThroughItsLines) {
        {true, "Mary Jones", "Springfield", "@0D@local ", " ", 1, 1, 1, "  N"}},
       {"a line of another day opens no call",
        {"14:05 JOHN SMITH [12] - Anytown at 2400 bps 03/04/96", "14:09 message left"},
-       {false, " ", "   ", "     ", " ", 849, 0, 0, "  N"}},
+       {false, " ", "   ", "     ", " ", 0, 0, 0, "  N"}},
       {"the run date with blank columns 1 to 5 opens no call",
        {"      JOHN SMITH [12] - Anytown at 2400 bps 03/05/96", "14:09 message left"},
-       {false, " ", "   ", "     ", " ", 849, 0, 0, "  N"}},
+       {false, " ", "   ", "     ", " ", 0, 0, 0, "  N"}},
       {"a separator line that reaches the steps while no call is open",
        {kSeparator, kStart},
        {true, "JOHN SMITH", "Anytown, OK", "@0D@14400 ", " ", 0, 0, 0, "  N"}},
@@ -162,24 +162,25 @@ TEST(CallParser, ClosingACallClearsItsCounts) {
   CallParser parser(kRunDate);
   for (const std::string& line :
        {kStart, std::string("14:09 message left"), std::string("14:20 File A downloaded")}) {
-    parser.handle_line(padded(line));
+    parser.handle_line(LogLine(padded(line)));
   }
   parser.close_call();
   EXPECT_FALSE(parser.call_open());
   EXPECT_EQ(parser.record().messages, 0);
   EXPECT_EQ(parser.record().downloads, 0);
-  parser.handle_line(padded("14:21 message left"));
+  parser.handle_line(LogLine(padded("14:21 message left")));
   EXPECT_EQ(parser.record().messages, 0);
 }
 
 TEST(CallParser, TellsSeparatorLines) {
-  EXPECT_TRUE(is_separator_line(padded(kSeparator)));
-  EXPECT_TRUE(is_separator_line(padded("x" + kSeparator)));
-  EXPECT_TRUE(is_separator_line(padded(std::string(68, 'x') + kSeparator)));
-  EXPECT_TRUE(is_separator_line(padded(std::string(120, '-'))));
-  EXPECT_FALSE(is_separator_line(padded(std::string(51, '-'))));
-  EXPECT_FALSE(is_separator_line(padded(std::string(69, 'x') + kSeparator)));
-  EXPECT_FALSE(is_separator_line(padded(std::string(26, '-') + " " + std::string(26, '-'))));
+  EXPECT_TRUE(is_separator_line(LogLine(padded(kSeparator))));
+  EXPECT_TRUE(is_separator_line(LogLine(padded("x" + kSeparator))));
+  EXPECT_TRUE(is_separator_line(LogLine(padded(std::string(68, 'x') + kSeparator))));
+  EXPECT_TRUE(is_separator_line(LogLine(padded(std::string(120, '-')))));
+  EXPECT_FALSE(is_separator_line(LogLine(padded(std::string(51, '-')))));
+  EXPECT_FALSE(is_separator_line(LogLine(padded(std::string(69, 'x') + kSeparator))));
+  EXPECT_FALSE(
+      is_separator_line(LogLine(padded(std::string(26, '-') + " " + std::string(26, '-')))));
 }
 
 // The walk of a whole log: where calls close, and what is listed.

@@ -110,12 +110,74 @@ TEST(CallerRow, ACallWithoutAUserNameGetsNoRow) {
   EXPECT_EQ(lines.lines, std::vector<std::string>{test::kJohnSmithRow});
 }
 
+// The speed a call start line names: the cell the row shows without and with
+// --all-speeds, and the JSON value, whatever the board's table knows.
+TEST(CallerRow, LoggedSpeedsInTheCellAndTheJson) {
+  struct SpeedCase {
+    std::string in_line;
+    std::string board_cell;  // the row's cell without --all-speeds
+    std::string every_cell;  // with it
+    std::string json;
+  };
+  const std::string none = "     ";
+  const std::vector<SpeedCase> cases = {
+      {"at 1200 bps", "@0D@ 1200 ", "@0D@ 1200 ", "1200"},
+      {"at 14400 bps", "@0D@14400 ", "@0D@14400 ", "14400"},
+      {"at 19200 bps", none, "@0D@19200 ", "19200"},
+      {"at 33600 bps", none, "@0D@33600 ", "33600"},
+      {"at 38400 bps", none, "@0D@38400 ", "38400"},
+      {"at 57600 bps", none, "@0D@57600 ", "57600"},
+      {"at 115200 bps", none, "@0D@115200", "115200"},
+      {"at 300 bps", none, "@0D@  300 ", "300"},
+      {"at 09600 bps", none, "@0D@09600 ", "9600"},
+      {"at 1234567 bps", none, none, "null"},
+      {"at 19200bps", none, none, "null"},
+      {"at v19200 bps", none, none, "null"},
+      {"at 19200 bps, then 2400 bps", "@0D@ 2400 ", "@0D@ 2400 ", "2400"},
+      {"at 19200 bps or 38400 bps", none, "@0D@19200 ", "19200"},
+      {"on locally", "@0D@local ", "@0D@local ", "\"local\""},
+      {"by telnet", none, none, "null"},
+      {std::string(80, ' ') + "at 19200 bps", none, none, "null"},  // past column 120
+  };
+  for (const SpeedCase& c : cases) {
+    const std::string log = "14:05 ANN [1] - 03/05/96 Town " + c.in_line + "\r\n";
+    for (bool every : {false, true}) {
+      ByteReader bytes(log);
+      test::CollectedLines rows, json;
+      CallOutputs outputs(rows, &json, "OFF", std::nullopt, every);
+      list_day({{&bytes, 1}}, "03/05/96", {}, outputs);
+      ASSERT_EQ(rows.lines.size(), 1u) << c.in_line;
+      const std::string& row = rows.lines[0];
+      const std::size_t cell = row.find("@0D@") + 4;
+      EXPECT_EQ(row.substr(cell, row.find("@0F@") - cell), every ? c.every_cell : c.board_cell)
+          << c.in_line << (every ? ", --all-speeds" : "");
+      // The minutes stay in columns 64 and 65 whenever a speed shows.
+      if (row.find("@0D@@0D@") != std::string::npos) {
+        EXPECT_EQ(test::visible(row).find(" 0   0   0"), 63u) << c.in_line;
+      }
+      ASSERT_EQ(json.lines.size(), 1u);
+      EXPECT_NE(json.lines[0].find("\"speed\":" + c.json + ","), std::string::npos)
+          << c.in_line << ": " << json.lines[0];
+    }
+  }
+}
+
 TEST(CallerRow, CountsAreDigitsWithABlankInFrontBelowTen) {
   struct {
     float value;
     const char* text;
-  } cases[] = {{0, " 0"},    {7, " 7"},     {10, "10"},  {26, "26"},
-               {130, "130"}, {0.5f, " .5"}, {-3, " -3"}, {16777216.0f, "16777216"}};
+  } cases[] = {{0, " 0"},
+               {7, " 7"},
+               {10, "10"},
+               {26, "26"},
+               {130, "130"},
+               {0.5f, " .5"},
+               {-3, " -3"},
+               {-0.0f, " 0"},
+               {9999999, "9999999"},
+               {1e7f, "10000000"},
+               {16777216.0f, "16777216"},
+               {1440.5f, "1440.5"}};
   for (const auto& c : cases) {
     std::string out;
     append_count_text(out, c.value);

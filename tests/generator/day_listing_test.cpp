@@ -9,43 +9,63 @@
 namespace tsc::generator {
 namespace {
 
-std::vector<std::string> popped(KeptRows& kept) {
-  std::vector<std::string> lines;
-  std::string_view row, json;
-  while (kept.pop(row, json)) lines.push_back(std::string(row) + "|" + std::string(json));
-  return lines;
+// A call whose texts and figures all differ with `i`.
+CallRecord call_number(int i) {
+  CallRecord call;
+  call.in_call = true;
+  call.start_time = "1" + std::to_string(i % 10) + ":0" + std::to_string(i % 7);
+  call.user_name = std::string(5 + i % 40, static_cast<char>('a' + i % 26));
+  call.place = std::string(i % 26, 'p');
+  call.speed_cell = i % 3 ? "@0D@ 2400 " : "     ";
+  call.logged_speed = i % 3 ? "2400" : std::to_string(100000 + i);
+  call.mark = i % 2 ? " " : "@0A@N@8B@";
+  call.minutes = static_cast<float>(i) / 2;
+  call.messages = static_cast<float>(i % 5);
+  call.downloads = static_cast<float>(i % 9);
+  call.end_flag = "NXE"[i % 3];
+  call.paged_flag = i % 4 ? ' ' : 'P';
+  call.comment_flag = i % 5 ? ' ' : 'C';
+  return call;
 }
 
-TEST(KeptRows, KeepsTheLastCallsInTheirOrder) {
-  KeptRows kept(3);
-  for (int i = 1; i <= 5; ++i) kept.push("row " + std::to_string(i), i % 2 ? "" : "{}");
-  EXPECT_EQ(kept.size(), 3u);
-  EXPECT_EQ(popped(kept), (std::vector<std::string>{"row 3|", "row 4|{}", "row 5|"}));
-  EXPECT_EQ(kept.size(), 0u);
+// What a row and a JSON line take of a call, as one text.
+std::string shown(const CallRecord& c, int node) {
+  return c.start_time + "|" + c.user_name.substr(0, 26) + "|" + c.place + "|" + c.speed_cell + "|" +
+         c.logged_speed + "|" + c.mark + "|" + std::to_string(c.minutes) + "|" +
+         std::to_string(c.messages) + "|" + std::to_string(c.downloads) + "|" + c.end_flag +
+         c.paged_flag + c.comment_flag + "|" + std::to_string(node);
 }
 
-TEST(KeptRows, NoneForALimitOfZero) {
-  KeptRows kept(0);
-  kept.push("row", "{}");
+std::vector<std::string> popped(KeptCalls& kept) {
+  std::vector<std::string> calls;
+  CallRecord call;
+  int node = 0;
+  while (kept.pop(call, node)) calls.push_back(shown(call, node));
+  return calls;
+}
+
+TEST(KeptCalls, NoneForALimitOfZero) {
+  KeptCalls kept(0);
+  kept.push(call_number(1), 1);
   EXPECT_TRUE(popped(kept).empty());
 }
 
-// Far more lines than one block holds, kept and dropped across the blocks.
-TEST(KeptRows, LinesAcrossManyBlocksComeBackWhole) {
-  for (std::size_t limit : {std::size_t{1}, std::size_t{700}, std::size_t{5000}}) {
-    KeptRows kept(limit);
+// Far more calls than one block holds, kept and dropped across the blocks,
+// come back whole and in their order.
+TEST(KeptCalls, KeepsTheLastCallsWholeAndInTheirOrder) {
+  for (std::size_t limit : {std::size_t{1}, std::size_t{3}, std::size_t{700}, std::size_t{5000}}) {
+    KeptCalls kept(limit);
     const int pushed = 3000;
-    for (int i = 0; i < pushed; ++i) {
-      kept.push(std::string(100 + i % 50, static_cast<char>('a' + i % 26)), std::to_string(i));
-    }
-    std::vector<std::string> lines = popped(kept);
+    for (int i = 0; i < pushed; ++i) kept.push(call_number(i), i % 4);
     std::size_t want = std::min<std::size_t>(limit, pushed);
-    ASSERT_EQ(lines.size(), want) << limit;
+    EXPECT_EQ(kept.size(), want);
+    std::vector<std::string> calls = popped(kept);
+    ASSERT_EQ(calls.size(), want) << limit;
     for (std::size_t k = 0; k < want; ++k) {
       int i = static_cast<int>(pushed - want + k);
-      EXPECT_EQ(lines[k], std::string(100 + i % 50, static_cast<char>('a' + i % 26)) + "|" +
-                              std::to_string(i));
+      EXPECT_EQ(calls[k], shown(call_number(i), i % 4)) << limit;
     }
+    EXPECT_EQ(kept.size(), 0u);
   }
 }
 

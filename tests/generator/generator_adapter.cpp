@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "generator/day_listing.h"
 #include "generator/program.h"
+#include "shared/text_file.h"
 
 namespace tsc::generator::reference {
 namespace {
@@ -45,6 +48,7 @@ GeneratorOptions options_of(const WalkInput& input) {
   options.last = input.last;
   options.hidden = input.hidden;
   if (input.json) options.json_file = kJsonName;
+  options.all_speeds = input.all_speeds;
   return options;
 }
 
@@ -66,7 +70,33 @@ class InDirectory {
   int old_;
 };
 
+// Every line written, in order.
+class Collected final : public LineSink {
+ public:
+  explicit Collected(std::vector<std::string>& lines) : lines_(lines) {}
+  void write_line(std::string_view line) override { lines_.emplace_back(line); }
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
 }  // namespace
+
+WalkLines list_in_blocks(const WalkInput& input, std::size_t block_size) {
+  std::vector<std::unique_ptr<ByteReader>> readers;
+  std::vector<NodeLog> logs;
+  for (std::size_t i = 0; i < input.logs.size(); ++i) {
+    readers.push_back(std::make_unique<ByteReader>(input.logs[i].bytes, block_size));
+    const int node = input.named_logs ? node_number(input.logs[i].name, i + 1) : 1;
+    logs.push_back({readers.back().get(), node});
+  }
+  WalkLines lines;
+  Collected rows(lines.rows), json(lines.json);
+  CallOutputs outputs(rows, input.json ? &json : nullptr, input.local_mode, input.last,
+                      input.all_speeds);
+  list_day(logs, run_date_of(input), input.hidden, outputs);
+  return lines;
+}
 
 GeneratorResult run_generator_on(const WalkInput& input, const std::string& directory) {
   std::vector<std::string> written;

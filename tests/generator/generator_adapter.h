@@ -20,4 +20,9 @@ struct GeneratorResult {
 // which must exist and be empty. The files are removed again afterwards.
 GeneratorResult run_generator_on(const WalkInput& input, const std::string& directory);
 
+// The generator's listing of `input` in memory, its logs read in blocks of
+// `block_size` bytes (each block through one reused buffer, as a file is
+// read): the rows and JSON lines, as reference_lines gives them.
+WalkLines list_in_blocks(const WalkInput& input, std::size_t block_size);
+
 }  // namespace tsc::generator::reference

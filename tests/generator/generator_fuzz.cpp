@@ -4,7 +4,10 @@
 // With the second bit of the first byte set, the bytes are two node logs
 // (split at the middle) merged with --hide, and every call's JSON
 // line holds no control byte. Either way the rows and JSON lines are those of
-// the plain reference walk, byte for byte.
+// the plain reference walk, byte for byte. The first byte also chooses
+// --all-speeds (its third bit) and the size of the blocks the logs are read
+// in (its top five bits: 1 to 31 bytes, or all at once), so that every line
+// end, text and NUL comes to stand at the edge of a block.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -54,14 +57,22 @@ class CheckedJson final : public tsc::generator::LineSink {
   std::vector<std::string> lines;
 };
 
-void list_two_logs(std::string_view bytes, std::string_view local_mode) {
+// How the first byte sets up the run.
+struct FuzzSettings {
+  std::string_view local_mode;
+  bool all_speeds;
+  std::size_t block_size;  // 0: the bytes in one block
+};
+
+void list_two_logs(std::string_view bytes, const FuzzSettings& settings) {
+  const std::string_view local_mode = settings.local_mode;
   std::string_view first_half = bytes.substr(0, bytes.size() / 2);
   std::string_view second_half = bytes.substr(bytes.size() / 2);
-  tsc::ByteReader first(first_half);
-  tsc::ByteReader second(second_half);
+  tsc::ByteReader first(first_half, settings.block_size);
+  tsc::ByteReader second(second_half, settings.block_size);
   CheckedRows rows;
   CheckedJson json;
-  tsc::generator::CallOutputs outputs(rows, &json, local_mode, std::nullopt);
+  tsc::generator::CallOutputs outputs(rows, &json, local_mode, std::nullopt, settings.all_speeds);
   tsc::generator::list_day({{&first, 1}, {&second, 2}}, "03/05/96", {"sysop"}, outputs);
 
   tsc::generator::reference::WalkInput input;
@@ -70,6 +81,7 @@ void list_two_logs(std::string_view bytes, std::string_view local_mode) {
   input.local_mode = local_mode;
   input.hidden = {"sysop"};
   input.json = true;
+  input.all_speeds = settings.all_speeds;
   tsc::generator::reference::WalkLines want = tsc::generator::reference::reference_lines(input);
   if (rows.lines != want.rows || json.lines != want.json) __builtin_trap();
 }
@@ -78,19 +90,23 @@ void list_two_logs(std::string_view bytes, std::string_view local_mode) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const unsigned first_byte = size > 0 ? data[0] : 0;
   // The first byte chooses the local mode, so both ways of showing a local call run.
-  std::string_view local_mode = size > 0 && (data[0] & 1) ? "ON" : "OFF";
-  if (size > 1 && (data[0] & 2)) {
-    list_two_logs(bytes, local_mode);
+  const FuzzSettings settings{first_byte & 1 ? "ON" : "OFF", (first_byte & 4) != 0,
+                              first_byte >> 3};
+  if (size > 1 && (first_byte & 2)) {
+    list_two_logs(bytes, settings);
     return 0;
   }
-  tsc::ByteReader log_bytes(bytes);
+  tsc::ByteReader log_bytes(bytes, settings.block_size);
   CheckedRows rows;
-  tsc::generator::CallOutputs outputs(rows, nullptr, local_mode, std::nullopt);
+  tsc::generator::CallOutputs outputs(rows, nullptr, settings.local_mode, std::nullopt,
+                                      settings.all_speeds);
   tsc::generator::list_day({{&log_bytes, 1}}, "03/05/96", {}, outputs);
   tsc::generator::reference::WalkInput input;
   input.logs = {{"ACTIVITY.1", std::string(bytes)}};
-  input.local_mode = local_mode;
+  input.local_mode = settings.local_mode;
+  input.all_speeds = settings.all_speeds;
   if (rows.lines != tsc::generator::reference::reference_lines(input).rows) __builtin_trap();
   return 0;
 }

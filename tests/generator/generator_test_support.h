@@ -45,6 +45,13 @@ inline std::vector<std::string> rows_of_log(std::string_view log_bytes, std::str
   return rows.lines;
 }
 
+// A row as the caller sees it: without its colour codes ("@", two hexadecimal
+// digits, "@").
+inline std::string visible(std::string_view row) {
+  static const std::regex kColourCode("@[0-9A-F][0-9A-F]@");
+  return std::regex_replace(std::string(row), kColourCode, "");
+}
+
 // The user names of caller rows, as the rows show them.
 inline std::vector<std::string> names_in(const std::vector<std::string>& rows) {
   std::vector<std::string> names;

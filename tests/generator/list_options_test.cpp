@@ -1,6 +1,6 @@
 // bbstsc2's listing options on the real program, each in a scratch directory
-// with logs of today's date: --last, --hide, --log and --json, alone and
-// combined. JSON Lines are read back with Debian's jq.
+// with logs of today's date: --last, --hide, --log, --json and --all-speeds,
+// alone and combined. JSON Lines are read back with Debian's jq.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +102,9 @@ TEST(ListOptionsFiles, WithoutOptionsAndWithTheDefaultLogTheDisplayFileIsTheSame
   ASSERT_EQ(test::run_bbstsc2(dir, {"--log", "activity.1"}).exit_code, 0);
   EXPECT_EQ(dir.read("CALLERS.BBS"), board_own);
   ASSERT_EQ(test::run_bbstsc2(dir, {"--last", "99"}).exit_code, 0);
+  EXPECT_EQ(dir.read("CALLERS.BBS"), board_own);
+  // The board's own speeds look the same with every speed shown.
+  ASSERT_EQ(test::run_bbstsc2(dir, {"--all-speeds"}).exit_code, 0);
   EXPECT_EQ(dir.read("CALLERS.BBS"), board_own);
 }
 

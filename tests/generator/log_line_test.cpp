@@ -18,7 +18,7 @@ std::vector<std::string> lines_of(ByteReader& bytes) {
   LogLineReader log(bytes);
   std::vector<std::string> lines;
   while (!log.at_end()) {
-    std::string_view line = log.read_line();
+    std::string_view line = log.read_line().columns;
     EXPECT_EQ(line.size(), kLineColumns);
     std::size_t end = line.find_last_not_of(' ');
     lines.emplace_back(line.substr(0, end == std::string_view::npos ? 0 : end + 1));
@@ -66,7 +66,7 @@ TEST(LogLineReader, SplitsTheLogIntoLinesAsTheBoardWritesThem) {
 TEST(LogLineReader, AShortLineIsFilledWithBlanksTo120Columns) {
   ByteReader bytes(std::string_view("ab\r\n"));
   LogLineReader log(bytes);
-  EXPECT_EQ(log.read_line(), "ab" + std::string(118, ' '));
+  EXPECT_EQ(log.read_line().columns, "ab" + std::string(118, ' '));
   EXPECT_TRUE(log.at_end());
 }
 
@@ -105,9 +105,9 @@ TEST(LogColumns, ReadsTheTwoColumnNumbersOfATime) {
     EXPECT_EQ(two_column_value(padded(c.columns), 1), c.value) << c.columns;
   }
   EXPECT_EQ(minute_of_line(padded("23:59 x")), 23 * 60 + 59);
-  EXPECT_EQ(position_of("abcabc", "ca"), 3u);
-  EXPECT_EQ(position_of("a/b/c/b", "c/b"), 5u);  // found by its "/"
-  EXPECT_EQ(position_of("abc", "x"), 0u);
+  EXPECT_EQ(position_of(std::string_view("abcabc"), "ca"), 3u);
+  EXPECT_EQ(position_of(std::string_view("a/b/c/b"), "c/b"), 5u);  // found by its "/"
+  EXPECT_EQ(position_of(std::string_view("abc"), "x"), 0u);
   EXPECT_EQ(take_columns("abc", 3, 5), "c");
   EXPECT_EQ(take_columns("abc", 4, 5), "");
 }

@@ -121,6 +121,7 @@ struct Call {
   std::string user_name;
   std::string place;
   std::string speed_cell;
+  std::string other_speed;  // a speed the table does not know, as its digits
   std::string mark;
   float minutes = 0;
   float messages = 0;
@@ -145,6 +146,21 @@ const SpeedText kSpeedTable[] = {
     {" 9600 bps", "@0D@ 9600 "},  {"14400 bps", "@0D@14400 "}, {"28800 bps", "@0D@28800 "},
     {"on locally", "@0D@local "},
 };
+
+// The first speed the line names: one to six digits right before " bps", at
+// the start of the line or after a blank.
+std::string named_speed(const std::string& buffer) {
+  for (std::size_t at = buffer.find(" bps"); at != std::string::npos;
+       at = buffer.find(" bps", at + 1)) {
+    std::size_t from = at;
+    while (from > 0 && is_digit(buffer[from - 1])) --from;
+    std::size_t digits = at - from;
+    if (digits >= 1 && digits <= 6 && (from == 0 || buffer[from - 1] == ' ')) {
+      return buffer.substr(from, digits);
+    }
+  }
+  return "";
+}
 
 // The two texts a caller's bracket is compared with for the star and the
 // exclamation mark: nothing gives them a value, so both are empty.
@@ -180,6 +196,7 @@ void take_call_start(Call& call, const std::string& buffer) {
   for (const SpeedText& speed : kSpeedTable) {
     if (holds(buffer, speed.in_line)) call.speed_cell = speed.cell;
   }
+  call.other_speed = call.speed_cell == "     " ? named_speed(buffer) : "";
 
   const std::string ten_blanks(10, ' ');
   std::string bracket = d > b ? take(buffer, b + 1, d - b - 1) : ten_blanks;
@@ -309,12 +326,17 @@ std::string number_text(float value) {
   return text + shown;
 }
 
-std::string caller_row(const Call& call, const std::string& local_mode) {
+std::string caller_row(const Call& call, const std::string& local_mode, bool all_speeds) {
   std::string minutes = number_text(call.minutes);
   std::string messages = number_text(call.messages);
   std::string downloads = number_text(call.downloads);
   std::string speed = call.speed_cell;
   if (speed == kLocalCell && local_mode == "ON") speed = "@0D@14400 ";
+  // --all-speeds: a speed the table does not know, set as the table's are.
+  const std::string& other = call.other_speed;
+  if (all_speeds && speed == "     " && !other.empty()) {
+    speed = "@0D@" + (other.size() == 6 ? other : std::string(5 - other.size(), ' ') + other + " ");
+  }
   std::string name = name_in_row(call.user_name);
 
   std::string row;
@@ -370,7 +392,7 @@ std::string json_number(float value) {
   return std::string(digits, r.ptr);
 }
 
-std::string json_speed(const std::string& cell) {
+std::string json_speed(const std::string& cell, const std::string& other_speed) {
   const std::pair<std::string, std::string> speeds[] = {
       {"@0D@ 1200 ", "1200"},      {"@0D@ 2400 ", "2400"},  {"@0D@ 4800 ", "4800"},
       {"@0D@ 9600 ", "9600"},      {"@0D@14400 ", "14400"}, {"@0D@28800 ", "28800"},
@@ -379,7 +401,10 @@ std::string json_speed(const std::string& cell) {
   for (const auto& [shown_cell, json] : speeds) {
     if (cell == shown_cell) return json;
   }
-  return "null";
+  if (other_speed.empty()) return "null";
+  // As a JSON number: no leading zeros.
+  std::size_t first = other_speed.find_first_not_of('0');
+  return first == std::string::npos ? "0" : other_speed.substr(first);
 }
 
 std::string json_end(const std::string& end_flag) {
@@ -394,7 +419,7 @@ std::string json_line(const Call& call, int node) {
   line +=
       ",\"user\":" + json_string(without_trailing_blanks(caller_text(name_in_row(call.user_name))));
   line += ",\"place\":" + json_string(without_trailing_blanks(caller_text(call.place)));
-  line += ",\"speed\":" + json_speed(call.speed_cell);
+  line += ",\"speed\":" + json_speed(call.speed_cell, call.other_speed);
   line += ",\"minutes\":" + json_number(call.minutes);
   line += ",\"messages\":" + json_number(call.messages);
   line += ",\"downloads\":" + json_number(call.downloads);
@@ -527,7 +552,7 @@ WalkLines reference_lines(const WalkInput& input) {
 
   WalkLines lines;
   for (const ListedCall& one : listed) {
-    lines.rows.push_back(caller_row(one.call, input.local_mode));
+    lines.rows.push_back(caller_row(one.call, input.local_mode, input.all_speeds));
     if (input.json) lines.json.push_back(json_line(one.call, one.node));
   }
   return lines;

@@ -34,9 +34,10 @@ struct WalkInput {
   std::optional<std::size_t> last;
   std::vector<std::string> hidden;
   bool json = false;
+  bool all_speeds = false;
 
   // Whether any listing option is given (the board's own run when not).
-  bool any_option() const { return named_logs || last || !hidden.empty() || json; }
+  bool any_option() const { return named_logs || last || !hidden.empty() || json || all_speeds; }
 };
 
 struct WalkOutput {

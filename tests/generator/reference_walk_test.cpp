@@ -85,6 +85,7 @@ std::vector<WalkInput> variants_of(const WalkInput& base) {
   std::vector<WalkInput> variants(4, base);
   variants[1].local_mode = "ON";
   variants[2].json = true;
+  variants[2].all_speeds = true;
   variants[3].local_mode = "ON";
   variants[3].json = true;
   variants[3].hidden = {"john smith"};
@@ -226,12 +227,24 @@ std::vector<HostileCase> hostile_cases() {
                  "14:07 C [1] - on locally here at 2400 bps " + kDate, kSeparator,
                  "14:08 D [1] - Far on locally " + kDate + " at 9600 bps", kSeparator,
                  "14:09 E on locally [1] - Town " + kDate})},
+      {"NULs, LF CR and stray LFs in other days' lines before the day's calls",
+       dos_text({"12:00 OLD [1] - Town at 2400 bps 03/04/96", "12:01 x\0y"s, "12:02 a\n\rb",
+                 "12:03 c\nd", kStart, "14:09 message left", kSeparator, "12:00 \0OLD"s,
+                 "\n\r" + kStart, kSeparator, "12:04 x\n", "\r" + kStart})},
+      {"the date of the day where no call can start",
+       dos_text({"     X [1] - Town at 2400 bps " + kDate, "14:09 message left",
+                 "14:10 " + std::string(110, 'x') + kDate,
+                 "14:11 message left " + kDate.substr(0, 5), kDate.substr(5) + " message left",
+                 "03/05/9", "6 14:12 [1] - P " + kDate})},
       {"speeds and end letters",
        dos_text({"14:05 A [1] - P at 19200 bps " + kDate, "14:06 DROPPING CARRIER EXCEEDED",
                  kSeparator, "14:05 B [1] - P at 28800 bps 14400 bps on locally " + kDate,
                  "14:06 dropping carrier New User Added", kSeparator,
                  "14:05 C [1] - P at  9600 bps " + kDate, "14:09 Paged sysop Comment to sysop",
-                 kSeparator, "     D [1] - P at 2400 bps " + kDate, "14:09 message left"})},
+                 kSeparator, "     D [1] - P at 2400 bps " + kDate, "14:09 message left",
+                 kSeparator, "14:05 E [1] - P at 115200 bps " + kDate, kSeparator,
+                 "14:05 F [1] - P at 09600 bps or 1234567 bps " + kDate, kSeparator,
+                 "14:05 G [1] - P at 1234567 bps, 57600 bps " + kDate})},
   };
 }
 
@@ -241,7 +254,8 @@ TEST(ReferenceWalk, TheGeneratorAgreesOnHostileLogs) {
     for (const WalkInput& input : variants_of(one_log(c.log))) {
       std::string parted = disagreement(input, dir.path());
       EXPECT_EQ(parted, "") << c.what << " (local mode " << input.local_mode
-                            << (input.json ? ", with --json" : "") << ")";
+                            << (input.json ? ", with --json" : "")
+                            << (input.all_speeds ? ", --all-speeds" : "") << ")";
     }
   }
 }
@@ -313,13 +327,13 @@ TEST(ReferenceWalk, TheGeneratorAgreesOnMergedNodeLogs) {
 
 // A log of other days' calls, long enough to cross every read block of a
 // power of two from 4 KiB to 1 MiB. Before each such boundary a call of the
-// day opens; then `text` stands across the boundary in the next line, `split`
-// of its bytes before it.
-std::string log_across_blocks(const std::string& text, std::size_t split) {
+// day opens (or, without `call_open`, one of another day); then `text` stands
+// across the boundary in the next line, `split` of its bytes before it.
+std::string log_across_blocks(const std::string& text, std::size_t split, bool call_open) {
   const std::string other_call = kSeparator + "\r\n12:00 OTHER [1] - Town at 2400 bps 01/02/90\r\n";
   const std::string short_line = "12:01 x\r\n";
-  const std::string open_call =
-      kSeparator + "\r\n14:04 OPEN [1] - Town at 2400 bps " + kDate + "\r\n";
+  const std::string open_call = kSeparator + "\r\n14:04 OPEN [1] - Town at 2400 bps " +
+                                (call_open ? kDate : "01/02/90") + "\r\n";
   const std::string prefix = "14:05 JOHN [1] - Here at 2400 bps ";
   const std::size_t tail = open_call.size() + prefix.size();
   std::string log;
@@ -351,15 +365,41 @@ TEST(ReferenceWalk, TheGeneratorAgreesWhereTextsStraddleReadBlocks) {
       "\n\r" + later,
       "\n\0\r"s + later,
       "\0\0"s + kDate,
+      kDate + "\0"s,
+      "\n\r" + kDate,
       "\x1A\r\n" + later,
+      "File X downloaded",
+      "New user added",
   };
   tsc::test::TempDir dir;
-  for (const std::string& text : texts) {
-    for (std::size_t split : {std::size_t{0}, std::size_t{1}, std::size_t{2}, text.size() / 2,
-                              text.size() - 1, text.size()}) {
-      WalkInput input = one_log(log_across_blocks(text, split));
-      input.json = split == 1;
-      EXPECT_EQ(disagreement(input, dir.path()), "") << shown(text) << ", " << split << " before";
+  for (bool call_open : {true, false}) {
+    for (const std::string& text : texts) {
+      // Up to the line's CR as the last byte before the boundary, and its LF.
+      for (std::size_t split : {std::size_t{0}, std::size_t{1}, std::size_t{2}, text.size() / 2,
+                                text.size() - 1, text.size(), text.size() + 1, text.size() + 2}) {
+        WalkInput input = one_log(log_across_blocks(text, split, call_open));
+        input.json = split == 1;
+        EXPECT_EQ(disagreement(input, dir.path()), "")
+            << shown(text) << ", " << split << " before" << (call_open ? "" : ", no call open");
+      }
+    }
+  }
+}
+
+// The same logs read in blocks of a few bytes to a few hundred: every line
+// end, text and NUL of them comes to stand at a block's edge somewhere.
+TEST(ReferenceWalk, TheGeneratorAgreesReadingInSmallBlocks) {
+  const std::vector<std::size_t> sizes = {1, 2, 3, 5, 8, 13, 31, 64, 97, 256, 1000};
+  for (const HostileCase& c : hostile_cases()) {
+    for (const WalkInput& input : variants_of(one_log(c.log))) {
+      const WalkLines want = reference_lines(input);
+      for (std::size_t size : sizes) {
+        // The huge lines only in the larger blocks, to keep the test quick.
+        if (c.log.size() > 65536 && size < 97) continue;
+        const WalkLines got = list_in_blocks(input, size);
+        EXPECT_EQ(got.rows, want.rows) << c.what << ", blocks of " << size;
+        EXPECT_EQ(got.json, want.json) << c.what << ", blocks of " << size;
+      }
     }
   }
 }
@@ -414,6 +454,10 @@ const std::vector<std::string> kPieces = {"[",
                                           "14400 bps",
                                           "28800 bps",
                                           "19200 bps",
+                                          " 115200 bps",
+                                          "1234567 bps",
+                                          " 0 bps",
+                                          " bps",
                                           "message left",
                                           "File ",
                                           "downloaded",
@@ -493,6 +537,7 @@ RandomCase random_case(Random& random) {
   c.input.local_mode = random.chance(50) ? "ON" : "OFF";
   c.input.message_line = random.chance(50) ? "Welcome" : "";
   if (random.chance(30)) c.input.json = true;
+  if (random.chance(30)) c.input.all_speeds = true;
   if (random.chance(15)) c.input.last = random.below(4);
   if (random.chance(15)) c.input.hidden = {random.pick(kNames), "sysop"};
   return c;
@@ -508,6 +553,23 @@ RandomCase smallest_parting(RandomCase c, const std::string& directory) {
     }
   }
   return c;
+}
+
+TEST(ReferenceWalk, TheGeneratorAgreesOnRandomLogsReadInSmallBlocks) {
+  Random random(19951112);
+  int failures = 0;
+  for (int n = 0; n < 3000 && failures < 3; ++n) {
+    const WalkInput input = input_of(random_case(random));
+    const std::size_t size = 1 + random.below(200);
+    const WalkLines want = reference_lines(input);
+    const WalkLines got = list_in_blocks(input, size);
+    if (got.rows == want.rows && got.json == want.json) continue;
+    ++failures;
+    std::string logs;
+    for (const LogFile& log : input.logs) logs += "\n  " + log.name + ": " + shown(log.bytes);
+    ADD_FAILURE() << "random case " << n << " in blocks of " << size << " (run date "
+                  << run_date_of(input) << "):" << logs;
+  }
 }
 
 TEST(ReferenceWalk, TheGeneratorAgreesOnRandomLogs) {

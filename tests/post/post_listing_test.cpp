@@ -62,6 +62,20 @@ TEST(PostListing, LastHideAndJsonArePassedToTheGenerator) {
   EXPECT_NE(want.json.find("\"user\":\"MARY JONES\""), std::string::npos);
 }
 
+TEST(PostListing, AllSpeedsIsPassedToTheGenerator) {
+  BoardLayout board;
+  write_bytes(board.log(), file_bytes(board.log()) +
+                               generator::test::dos_text(
+                                   {generator::test::kSeparator,
+                                    "15:10 TELNET CALLER [7] - Far at 115200 bps " + today()}));
+  RunResult run = run_post(board, {board.drive_option(), "--all-speeds"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const Written want =
+      bbstsc2_writes(board, {{"ACTIVITY.1", file_bytes(board.log())}}, {"--all-speeds"});
+  EXPECT_NE(want.screen.find("@0D@@0D@115200@0F@"), std::string::npos);
+  EXPECT_EQ(file_bytes(board.screen()), want.screen);
+}
+
 TEST(PostListing, NodeLogsAreCopiedInAndMerged) {
   BoardLayout board;
   const std::string node_two = generator::test::dos_text(
