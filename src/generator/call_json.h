@@ -18,7 +18,13 @@
 
 namespace tsc::generator {
 
-// The object of the call, without a line end, after what `out` holds.
+// The most bytes the object of a call takes.
+inline constexpr std::size_t kLongestCallJson = 1024;
+
+// The object of the call, without a line end, written at `to` (room for
+// kLongestCallJson bytes); returns where it ends.
+char* put_call_json(char* to, const CallRecord& call, int node);
+// The same after what `out` holds.
 void append_call_json(std::string& out, const CallRecord& call, int node);
 std::string call_json(const CallRecord& call, int node);
 

@@ -154,7 +154,6 @@ CallOutputs::CallOutputs(LineSink& display, LineSink* json, std::string_view loc
     : display_(display), json_(json), local_mode_(local_mode), every_speed_(every_speed) {
   if (last) kept_.emplace(*last);
   row_.reserve(256);
-  json_line_.reserve(512);
 }
 
 void CallOutputs::take(const CallRecord& call, int node) {
@@ -177,9 +176,9 @@ void CallOutputs::write(const CallRecord& call, int node) {
   if (!build_caller_row(call, local_mode_, row_, every_speed_)) return;
   display_.write_line(row_);
   if (json_ == nullptr) return;
-  json_line_.clear();
-  append_call_json(json_line_, call, node);
-  json_->write_line(json_line_);
+  char line[kLongestCallJson];
+  json_->write_line(
+      std::string_view(line, static_cast<std::size_t>(put_call_json(line, call, node) - line)));
 }
 
 void list_day(const std::vector<NodeLog>& logs, std::string_view run_date,

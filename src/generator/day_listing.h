@@ -96,7 +96,6 @@ class CallOutputs {
   bool every_speed_;
   std::optional<KeptCalls> kept_;
   std::string row_;
-  std::string json_line_;
 };
 
 // Writes every listed call of the run date to `out`, oldest first, and then
