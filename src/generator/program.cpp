@@ -191,6 +191,9 @@ void list_logs(const std::vector<std::unique_ptr<InputFile>>& logs, const std::s
 // header block, a row for every listed call, the footer block.
 int make_display_file(Console& console, const CalendarDate& today,
                       const GeneratorOptions& options) {
+  // The screen goes out in two writes: up to the rows that stand while the
+  // log is read, and the rest at the end.
+  console.hold();
   // Entering the run's display clears it; clearing first would wipe the
   // user's own screen, which is to come back as it was.
   console.begin();
@@ -201,7 +204,7 @@ int make_display_file(Console& console, const CalendarDate& today,
   // Looked up in lower case, as the board's generator always has; a stop
   // names it as the sysop knows it.
   InputFile config_file("bbstsc.cfg", std::string(kConfigName));
-  ByteReader config_bytes(config_file);
+  ByteReader config_bytes(config_file, kSmallReadBuffer);
   const GeneratorConfig config = read_config(config_bytes);
   // Begun once the configuration has been read, and put in place of the old
   // JSON file whole only when the run is complete: a script reading it never
@@ -212,6 +215,7 @@ int make_display_file(Console& console, const CalendarDate& today,
   show_progress_rows(console, kBannerFirstRow, kBannerLastRow);
   const DisplayFrame frame = build_display_frame(config.message_line);
   show_progress_rows(console, kMakingFirstRow, kMakingLastRow);
+  console.flush();
 
   DisplayLines display(callers);
   write_lines(display, frame.header_block);
@@ -221,6 +225,7 @@ int make_display_file(Console& console, const CalendarDate& today,
                       options.all_speeds);
   list_logs(logs, run_date, options, outputs);
 
+  console.hold();
   show_progress_rows(console, kDoneFirstRow, kDoneLastRow);
   write_lines(display, frame.footer_block);
   // Closed before the screen is cleared, so that a full disk is reported

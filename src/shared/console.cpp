@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "shared/cp437.h"
 #include "shared/file_descriptor.h"
@@ -28,8 +29,8 @@ constexpr char kClear[] = "\x1b[H\x1b[2J";
 // How long the bytes of one key may lag behind its first.
 constexpr int kRestOfKeyMs = 50;
 
-bool usable_terminal(int fd) {
-  if (!isatty(fd)) return false;
+// Whether a terminal of the type TERM names takes escape sequences.
+bool takes_escapes() {
   const char* term = std::getenv("TERM");
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
@@ -37,6 +38,20 @@ bool usable_terminal(int fd) {
 }  // namespace
 
 bool locale_is_utf8() {
+  // The locale setlocale takes is named by LC_ALL, else LC_CTYPE, else LANG;
+  // none, or the C or POSIX locale, is no UTF-8, and nothing is loaded to
+  // know it.
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
+    return false;
+  }
   setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -48,7 +63,10 @@ Console Console::for_standard_output() {
   // The console is only a display: a reader that went away must not end the
   // run before its files are complete. A failed write to it is let go.
   signal(SIGPIPE, SIG_IGN);
-  return Console(STDOUT_FILENO, usable_terminal(STDOUT_FILENO), locale_is_utf8());
+  // Glyphs are a terminal's matter (a dumb one's too): anywhere else the
+  // lines go out as the board's own bytes, and no locale is loaded for them.
+  const bool tty = isatty(STDOUT_FILENO);
+  return Console(STDOUT_FILENO, tty && takes_escapes(), tty && locale_is_utf8());
 }
 
 Console::Console(Console&& other) noexcept
@@ -56,8 +74,11 @@ Console::Console(Console&& other) noexcept
       terminal_(other.terminal_),
       utf8_(other.utf8_),
       active_(other.active_),
-      at_line_start_(other.at_line_start_) {
+      at_line_start_(other.at_line_start_),
+      held_(other.held_),
+      pending_(std::move(other.pending_)) {
   other.active_ = false;
+  other.held_ = false;
 }
 
 Console::~Console() {
@@ -65,7 +86,18 @@ Console::~Console() {
 }
 
 void Console::emit(std::string_view bytes) {
+  if (held_) {
+    pending_ += bytes;
+    return;
+  }
   write_all(fd_, bytes);
+}
+
+void Console::flush() {
+  held_ = false;
+  if (pending_.empty()) return;
+  write_all(fd_, pending_);
+  pending_.clear();
 }
 
 void Console::begin() {
@@ -102,6 +134,7 @@ void Console::write_line(std::string_view text) {
 }
 
 void Console::wait_for_key() {
+  flush();
   if (!isatty(STDIN_FILENO)) return;
   TerminalModes keys(STDIN_FILENO, key_at_a_time);
   // A short pause first, so a key that was already on its way is not taken as
@@ -135,9 +168,13 @@ void Console::retype_line(std::string_view prompt, std::string_view line, std::s
 }
 
 bool Console::end() {
-  if (!active_) return false;
+  if (!active_) {
+    flush();
+    return false;
+  }
   active_ = false;
   emit(kLeaveAlternate);
+  flush();
   disarm_signal_restore();
   return true;
 }

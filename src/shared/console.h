@@ -3,8 +3,10 @@
 // lines in one of the 16 PC colours on black, written at the cursor. On a
 // terminal the run happens on the alternate screen, so the user's screen comes
 // back as it was when the program ends (also after Ctrl-C or a hang-up);
-// anywhere else the same lines go out without escape sequences. A run-time
-// stop is reported there, and both programs open it with the same banner.
+// anywhere else the same lines go out without escape sequences. Code page 437
+// bytes become their glyphs on a terminal whose locale is UTF-8; into a file
+// or a pipe they go as they are. A run-time stop is reported there, and both
+// programs open it with the same banner.
 
 #include <cstddef>
 #include <functional>
@@ -23,8 +25,8 @@ class Console {
   // A console on a file descriptor. `terminal` selects escape sequences and the
   // alternate screen; `utf8` shows code page 437 bytes as their Unicode glyphs.
   Console(int fd, bool terminal, bool utf8);
-  // The console on standard output, judged from it and from the locale. From
-  // then on a broken pipe there no longer ends the program.
+  // The console on standard output, judged from it and, for a terminal, from
+  // the locale. From then on a broken pipe there no longer ends the program.
   static Console for_standard_output();
   ~Console();
   Console(const Console&) = delete;
@@ -49,6 +51,10 @@ class Console {
   // the row above the cursor: the prompt that stood before it, then the line
   // as it was taken (`echoed`: the characters the echo showed).
   void retype_line(std::string_view prompt, std::string_view line, std::size_t echoed);
+  // Keeps what is written from now on back, to go out in one write at
+  // flush(), before a key wait or at the end: a screenful in one piece.
+  void hold() { held_ = true; }
+  void flush();
   // Empties the keyboard buffer and waits for one key press (standard input
   // must be a terminal).
   void wait_for_key();
@@ -66,6 +72,8 @@ class Console {
   bool utf8_;
   bool active_ = false;
   bool at_line_start_ = true;
+  bool held_ = false;
+  std::string pending_;  // what is held back
 };
 
 // Ends a program after a run-time stop: the message on the console, the key

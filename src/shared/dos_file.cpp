@@ -35,6 +35,10 @@ Split split(std::string_view name) {
 std::string resolve_dos_name(std::string_view name) {
   Split s = split(name);
   if (s.base.empty() || s.base == "." || s.base == "..") return std::string(name);
+  // The exact spelling wins, and an entry of that name is found without a
+  // look through the whole directory.
+  struct stat st;
+  if (lstat(std::string(name).c_str(), &st) == 0) return std::string(name);
   DIR* dir = opendir(s.dir.c_str());
   if (dir == nullptr) return std::string(name);
   std::string best;

@@ -6,16 +6,12 @@
 #include <cstring>
 
 namespace tsc {
-namespace {
+namespace {}  // namespace
 
-constexpr std::size_t kReadBufferSize = 256 * 1024;
-
-}  // namespace
-
-ByteReader::ByteReader(InputFile& file)
+ByteReader::ByteReader(InputFile& file, std::size_t buffer_size)
     // Not zeroed: a buffer that is only ever read into, and a small file
     // touches no more of it than its own size.
-    : file_(&file), buffer_(new char[kReadBufferSize]) {
+    : file_(&file), buffer_(new char[buffer_size]), block_size_(buffer_size) {
   block_start_ = pos_ = end_ = buffer_.get();
 }
 
@@ -40,7 +36,7 @@ bool ByteReader::refill() {
   if (ended_) return false;
   std::size_t n = 0;
   if (file_ != nullptr) {
-    n = file_->read(buffer_.get(), kReadBufferSize);
+    n = file_->read(buffer_.get(), block_size_);
   } else {
     n = std::min(block_size_, memory_.size());
     if (n > 0) std::memcpy(buffer_.get(), memory_.data(), n);

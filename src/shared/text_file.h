@@ -24,11 +24,16 @@ inline constexpr unsigned char kEndOfFileMark = 0x1A;
 // The most bytes a string holds; the rest of a longer item is read past.
 inline constexpr std::size_t kMaxStringLength = 255;
 
-// Reads the bytes of a text file one at a time through a large buffer, up to
-// the end of its data.
+inline constexpr std::size_t kLargeReadBuffer = 256 * 1024;
+inline constexpr std::size_t kSmallReadBuffer = 4 * 1024;
+
+// Reads the bytes of a text file one at a time through a buffer, up to the
+// end of its data.
 class ByteReader {
  public:
-  explicit ByteReader(InputFile& file);
+  // Through a buffer of `buffer_size` bytes: large for a log, small for a
+  // file of a few items.
+  explicit ByteReader(InputFile& file, std::size_t buffer_size = kLargeReadBuffer);
   // Reads from memory; used by tests and fuzzers. With a block size, the bytes
   // are handed out in blocks of that size, as a file's are by its buffer, so
   // that a reader's handling of block edges can be tried in memory.
@@ -71,7 +76,7 @@ class ByteReader {
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   std::string_view memory_;     // memory in blocks: the bytes not yet in the buffer
-  std::size_t block_size_ = 0;  // memory in blocks: the size of a block
+  std::size_t block_size_ = 0;  // the size of a block read
   bool ended_ = false;          // an end mark or the end of the data has been seen
 };
 

@@ -1,5 +1,6 @@
 // The real program in a real terminal: the progress screen in its colours on
-// the run's own screen, and the user's screen back as it was afterwards.
+// the run's own screen, and the user's screen back as it was afterwards; and
+// into a pipe, the same rows as the board's own bytes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,6 +35,22 @@ bool screen_holds(const std::vector<std::string>& rows, const std::string& text)
     if (row.find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+// Glyphs are for a terminal: into a pipe the shade rows stay bytes 0xB2 under
+// a UTF-8 locale too (and no locale is loaded for them).
+TEST(GeneratorTerminal, IntoAPipeTheRowsAreTheBoardsBytesWhateverTheLocale) {
+  TempDir dir;
+  dir.write("ACTIVITY.1", test::dos_text(test::example_log_lines()));
+  dir.write("BBSTSC.CFG", kConfig);
+  tsc::test::RunOptions options;
+  options.cwd = dir.path();
+  options.env = kUtf8;
+  const tsc::test::RunResult run =
+      tsc::test::run_program(tsc::test::bin_path("bbstsc2"), {}, options);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("\n" + std::string(79, '\xB2') + "\n", 0), 0u);
+  EXPECT_EQ(run.out.find("\u2593"), std::string::npos);
 }
 
 TEST(GeneratorTerminal, AStopWaitsForAKeyBelowTheColouredProgressRows) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -178,6 +179,30 @@ TEST_F(GeneratorRun, WithoutATerminalTheProgressRowsGoOutAsLines) {
   EXPECT_EQ(from, console_.size()) << "nothing after the last row";
   ASSERT_EQ(shown.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) expect_row_text(shown[i], want[i], i + 1);
+}
+
+// The console on a socket that keeps each write apart: the screen goes out in
+// two writes, the rows that stand while the log is read, then the rest.
+TEST_F(GeneratorRun, TheProgressScreenGoesOutInTwoWrites) {
+  board_.write("ACTIVITY.1", dos_text(example_log_lines()));
+  board_.write("BBSTSC.CFG", kConfigOff);
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0, pair), 0);
+  {
+    Console console(pair[0], true, false);
+    ASSERT_EQ(run_generator(console, {5, 3, 1996}), 0);
+  }
+  std::vector<std::string> writes;
+  char packet[65536];
+  for (ssize_t n; (n = recv(pair[1], packet, sizeof packet, 0)) > 0;)
+    writes.emplace_back(packet, n);
+  close(pair[0]);
+  close(pair[1]);
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0].rfind("\x1b[?1049h", 0), 0u);
+  EXPECT_NE(writes[0].find("PLEASE WAIT..."), std::string::npos);
+  EXPECT_NE(writes[1].find("DONE!  :-)"), std::string::npos);
+  EXPECT_NE(writes[1].find("\x1b[?1049l"), std::string::npos);
 }
 
 TEST_F(GeneratorRun, OnATerminalEveryRowHasItsColourAndTheScreenComesBack) {

@@ -44,6 +44,30 @@ TEST(Console, WithoutATerminalTheSameLinesGoOutWithoutEscapes) {
   EXPECT_EQ(out.bytes(), "\xB2\xB2\n? x\n");
 }
 
+// Held lines go out together at flush, before a key wait or at the end, in
+// the order they were written.
+TEST(Console, HeldLinesGoOutTogetherAndInOrder) {
+  Captured out;
+  {
+    Console c(out.fd(), false, false);
+    c.hold();
+    c.write_line("one");
+    c.write("two");
+    EXPECT_EQ(out.bytes(), "");
+    c.flush();
+    EXPECT_EQ(out.bytes(), "one\ntwo");
+    c.write_line("");
+    EXPECT_EQ(out.bytes(), "one\ntwo\n");
+    c.hold();
+    c.write_line("three");
+    EXPECT_EQ(out.bytes(), "one\ntwo\n");
+    EXPECT_EQ(report_stop(c, RunTimeStop("Disk full"), "BBSTSC2"), kStopExitCode);
+  }
+  const std::string shown = out.bytes();
+  EXPECT_EQ(shown.rfind("one\ntwo\nthree\nDisk full in module BBSTSC2  at address ", 0), 0u)
+      << shown;
+}
+
 TEST(Console, OnATerminalItUsesTheAlternateScreenAndPcColours) {
   Captured out;
   {
