@@ -44,5 +44,5 @@ step "demo/CALLERS.BBS, the display file for the next caller ($(wc -c <CALLERS.B
 show_cp437 CALLERS.BBS
 
 step "demo/CALLERS.BBS as the next caller sees it, and as a page for the board's web site: demo/CALLERS.html"
-"$bin/tsc-show" --html CALLERS.html CALLERS.BBS
+"$bin/tsc-show" --html CALLERS.html --stdout CALLERS.BBS
 echo "Web page written: $demo/CALLERS.html"

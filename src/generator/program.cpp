@@ -188,9 +188,10 @@ void list_logs(const std::vector<std::unique_ptr<InputFile>>& logs, const std::s
 }
 
 // The run: its files opened in the board's order, the progress screen, the
-// header block, a row for every listed call, the footer block.
-int make_display_file(Console& console, const CalendarDate& today,
-                      const GeneratorOptions& options) {
+// header block, a row for every listed call, the footer block. The display
+// file is CALLERS.BBS, or `into` when that is open.
+int make_display_file(Console& console, const CalendarDate& today, const GeneratorOptions& options,
+                      FileDescriptor into = {}) {
   // The screen goes out in two writes: up to the rows that stand while the
   // log is read, and the rest at the end.
   console.hold();
@@ -200,7 +201,13 @@ int make_display_file(Console& console, const CalendarDate& today,
   const std::string run_date = run_date_text(today);
 
   const std::vector<std::unique_ptr<InputFile>> logs = open_logs(options);
-  OutputFile callers(kCallersName);
+  std::optional<OutputFile> callers_file;
+  if (into.is_open()) {
+    callers_file.emplace(std::move(into), std::string(kCallersName));
+  } else {
+    callers_file.emplace(kCallersName, SourcePlace::here());
+  }
+  OutputFile& callers = *callers_file;
   // Looked up in lower case, as the board's generator always has; a stop
   // names it as the sysop knows it.
   InputFile config_file("bbstsc.cfg", std::string(kConfigName));
@@ -295,10 +302,15 @@ int run_generator(Console& console, const CalendarDate& today, const GeneratorOp
 }
 
 GeneratorOutcome generate_quietly(const CalendarDate& today, const GeneratorOptions& options) {
+  return generate_quietly_into(FileDescriptor(), today, options);
+}
+
+GeneratorOutcome generate_quietly_into(FileDescriptor display, const CalendarDate& today,
+                                       const GeneratorOptions& options) {
   // A console on no file: its lines go nowhere and it never takes the terminal.
   Console silent(-1, false, false);
   try {
-    make_display_file(silent, today, options);
+    make_display_file(silent, today, options, std::move(display));
     return {};
   } catch (const RunTimeStop& stop) {
     return stopped(silent, stop);

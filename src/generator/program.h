@@ -12,6 +12,7 @@
 
 #include "shared/command_line.h"
 #include "shared/console.h"
+#include "shared/file_descriptor.h"
 
 namespace tsc::generator {
 
@@ -83,6 +84,13 @@ struct GeneratorOutcome {
 // The same run with nothing shown and no key waited for: the outcome carries
 // the stop instead.
 GeneratorOutcome generate_quietly(const CalendarDate& today, const GeneratorOptions& options = {});
+
+// The same, with the display file written to `display` (open for writing:
+// tsc-post's check gives a file in memory) in place of CALLERS.BBS, so that
+// nothing on the disk changes. The options' JSON file is written all the
+// same: leave it out to have none.
+GeneratorOutcome generate_quietly_into(FileDescriptor display, const CalendarDate& today,
+                                       const GeneratorOptions& options);
 
 // The program: --help, --version and the listing options; every other
 // argument is passed over. Lists the calls of the local date.

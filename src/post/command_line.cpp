@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shared/command_line.h"
+#include "show/command_line.h"
 
 namespace tsc::post {
 namespace {
@@ -15,7 +16,11 @@ constexpr OptionName kOwnOptions[] = {
     {"--activity-dir"},
     {"--screen"},
     {"--write-board-batch"},
+    {"--html"},
+    {"--refresh"},
+    {"--ansi"},
     {"--marker", false},
+    {"--check", false},
     {"--verbose", false, "-v"},
     {"--help", false},
     {"--version", false},
@@ -39,7 +44,7 @@ bool is_listing_option(std::string_view name) {
 
 // Takes one of tsc-post's own options; the message for a wrong command line,
 // else empty.
-std::string take_option(PostOptions& options, const GivenOption& given) {
+std::string take_option(PostOptions& options, std::string& refresh, const GivenOption& given) {
   const std::string_view name = given.name;
   if (name == "--drive") {
     std::string problem = add_drive(options.drives, given.value);
@@ -49,7 +54,11 @@ std::string take_option(PostOptions& options, const GivenOption& given) {
   if (name == "--activity-dir") options.activity_dir = given.value;
   if (name == "--screen") options.screen = given.value;
   if (name == "--write-board-batch") options.board_batch = given.value;
+  if (name == "--html") options.html_path = given.value;
+  if (name == "--refresh") refresh = given.value;
+  if (name == "--ansi") options.ansi_path = given.value;
   if (name == "--marker") options.marker = true;
+  if (name == "--check") options.check = true;
   if (name == "--verbose") options.verbose = true;
   return {};
 }
@@ -69,15 +78,22 @@ ParsedOptions parse_post_options(const std::vector<std::string>& args) {
       return parsed;
     }
   }
+  std::string refresh;
   for (const GivenOption& given : line.given) {
     parsed.error = is_listing_option(given.name)
                        ? generator::take_listing_option(options.listing, given)
-                       : take_option(options, given);
+                       : take_option(options, refresh, given);
     if (!parsed.error.empty()) return parsed;
   }
   parsed.error = line.error;
   if (parsed.error.empty() && !line.others.empty()) {
     parsed.error = "unexpected argument '" + line.others[0] + "'";
+  }
+  if (parsed.error.empty()) {
+    parsed.error = show::take_refresh(refresh, options.html_path, options.refresh_seconds);
+  }
+  if (parsed.error.empty() && options.check && !options.board_batch.empty()) {
+    parsed.error = "--check checks a run; --write-board-batch does nothing else";
   }
   return parsed;
 }

@@ -18,7 +18,11 @@ struct PostOptions {
   DriveMap drives;           // --drive X=DIR, each
   std::string board_batch;   // non-empty: write the board's batch file there, and only that
   generator::GeneratorOptions listing;  // bbstsc2's listing options, for the generator
+  std::string html_path;                // --html: the web page of the list; empty: none
+  int refresh_seconds = 0;              // --refresh: the page's reload time; 0: none
+  std::string ansi_path;                // --ansi: the ANSI art of the list; empty: none
   bool marker = false;                  // run only when the board has marked the end of a call
+  bool check = false;                   // say what would stop a run, and change nothing
   bool verbose = false;                 // say each step on standard output
   bool help = false;
   bool version = false;
@@ -30,8 +34,9 @@ struct ParsedOptions {
 };
 
 // Reads the arguments after the program name. Every option with a value also
-// takes it as --name=value; an unknown option, an argument that is no option
-// and a --drive that names no drive are wrong.
+// takes it as --name=value; an unknown option, an argument that is no option,
+// a --drive that names no drive and a --refresh as tsc-show refuses it are
+// wrong.
 ParsedOptions parse_post_options(const std::vector<std::string>& args);
 
 }  // namespace tsc::post

@@ -111,7 +111,7 @@ Target look_at_target(const std::string& target, const std::string& step) {
 
 [[noreturn]] void refused(const std::string& step, const std::string& target, int err,
                           const char* refusal) {
-  if (refusal != nullptr) throw StepFailure(step, target, refusal);
+  if (refusal != nullptr) throw StepFailure(step, target, refusal, err);
   fail_with_errno(step, target, err);
 }
 
@@ -154,14 +154,23 @@ void write_over(std::string_view bytes, const std::string& target, const std::st
           });
 }
 
-void check_replaceable(const std::string& target, const std::string& step) {
+void check_replaceable(const std::string& target, const std::string& step, OldFile old_file) {
   const Target t = look_at_target(target, step);
   const char* refusal = nullptr;
-  if (int err =
-          Replacement::check_at(t.place.dir.get(), t.place.name, OldFile::writable, refusal)) {
+  if (int err = Replacement::check_at(t.place.dir.get(), t.place.name, old_file, refusal)) {
     refused(step, target, err, refusal);
   }
 }
+
+namespace {
+
+// A copy of the log that is a plain file of one name, which the run may
+// write, is written in place; any other is replaced.
+bool copy_written_in_place(const Target& t) {
+  return t.exists && S_ISREG(t.old.st_mode) && t.old.st_nlink == 1 && (t.old.st_mode & S_IWUSR);
+}
+
+}  // namespace
 
 void copy_log(const std::string& source, const std::string& target, const std::string& step) {
   Source from = open_source(source, step);
@@ -170,7 +179,7 @@ void copy_log(const std::string& source, const std::string& target, const std::s
   if (t.exists && same_file(t.old, from.st)) return;
   const int dirfd = t.place.dir.get();
   remove_stale_beside(dirfd, t.place.name);
-  if (t.exists && S_ISREG(t.old.st_mode) && t.old.st_nlink == 1 && (t.old.st_mode & S_IWUSR)) {
+  if (copy_written_in_place(t)) {
     FileDescriptor to(
         openat(dirfd, t.place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat now;
@@ -189,14 +198,61 @@ void copy_log(const std::string& source, const std::string& target, const std::s
           [&](const FileDescriptor& to) { copy_bytes(from.fd, to, source, target, step); });
 }
 
-std::string read_batch_file(const std::string& path, const std::string& step) {
+void check_log_copy(const std::string& source, const std::string& target, const std::string& step) {
+  const Target t = look_at_target(target, step);
+  // What is wrong with the source itself is check_readable's to say.
+  int err = 0;
+  const FileDescriptor from = open_guarded(source, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, err);
+  struct stat st;
+  if (t.exists && from.is_open() && fstat(from.get(), &st) == 0 && same_file(t.old, st)) return;
+  const int dirfd = t.place.dir.get();
+  if (copy_written_in_place(t) && faccessat(dirfd, t.place.name.c_str(), W_OK, AT_EACCESS) == 0) {
+    return;
+  }
+  const char* refusal = nullptr;
+  if (int err = Replacement::check_at(dirfd, t.place.name, OldFile::any, refusal)) {
+    refused(step, target, err, refusal);
+  }
+}
+
+std::uint64_t check_readable(const std::string& path, const std::string& step) {
+  return static_cast<std::uint64_t>(open_source(path, step).st.st_size);
+}
+
+std::string read_whole(const std::string& path, const std::string& step, std::size_t max_bytes) {
   Source file = open_source(path, step);
   std::string bytes;
-  if (int err = file.fd.read_to_end(bytes, kMaxBatchBytes)) fail_with_errno(step, path, err);
+  if (int err = file.fd.read_to_end(bytes, max_bytes)) fail_with_errno(step, path, err);
+  return bytes;
+}
+
+std::string read_batch_file(const std::string& path, const std::string& step) {
+  std::string bytes = read_whole(path, step, kMaxBatchBytes);
   if (bytes.size() > kMaxBatchBytes) {
     throw StepFailure(step, path, "is far larger than a batch file");
   }
   return bytes;
+}
+
+void check_directory(const std::string& dir, const std::string& step) {
+  int err = 0;
+  const FileDescriptor fd = open_guarded(dir, O_PATH | O_DIRECTORY, 0, err);
+  if (!fd.is_open()) fail_with_errno(step, dir, err);
+}
+
+void check_removable(const std::string& path, const std::string& step) {
+  int err = 0;
+  const PlaceInDirectory place = open_parent_guarded(path, err);
+  if (!place.dir.is_open()) fail_with_errno(step, directory_of(path), err);
+  struct stat st;
+  if (fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    fail_with_errno(step, path, errno);
+  }
+  // unlinkat without AT_REMOVEDIR removes no directory.
+  if (S_ISDIR(st.st_mode)) fail_with_errno(step, path, EISDIR);
+  if (faccessat(place.dir.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    fail_with_errno(step, path, errno);
+  }
 }
 
 bool file_exists(const std::string& path) {
@@ -271,16 +327,50 @@ std::string become_program_dir_owner(const std::string& program_dir, const std::
   return name;
 }
 
-RunLock::RunLock(const std::string& path, const std::string& step) {
+namespace {
+
+constexpr int kLockFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+
+// The lock file, opened (with O_CREAT in `flags`, made) for its lock alone;
+// not open when it is missing and was not to be made.
+FileDescriptor open_lock_file(const std::string& path, const std::string& step, int flags) {
   int err = 0;
-  file_ = open_guarded(path, O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666, err);
-  if (!file_.is_open()) fail_with_errno(step, path, err);
+  FileDescriptor file = open_guarded(path, flags, 0666, err);
+  if (!file.is_open()) {
+    if (err == ENOENT && (flags & O_CREAT) == 0) return file;
+    fail_with_errno(step, path, err);
+  }
   struct stat st;
-  if (fstat(file_.get(), &st) != 0) fail_with_errno(step, path, errno);
+  if (fstat(file.get(), &st) != 0) fail_with_errno(step, path, errno);
   if (!S_ISREG(st.st_mode)) throw StepFailure(step, path, "is not a regular file");
+  return file;
+}
+
+}  // namespace
+
+RunLock::RunLock(const std::string& path, const std::string& step)
+    : file_(open_lock_file(path, step, kLockFlags | O_CREAT)) {
   while (flock(file_.get(), LOCK_EX) != 0) {
     if (errno != EINTR) fail_with_errno(step, path, errno);
   }
+}
+
+bool RunLock::check(const std::string& path, const std::string& step) {
+  const FileDescriptor file = open_lock_file(path, step, kLockFlags);
+  if (!file.is_open()) {
+    // A run makes it: its directory must take a new file.
+    int err = 0;
+    const PlaceInDirectory place = open_parent_guarded(path, err);
+    if (!place.dir.is_open()) fail_with_errno(step, directory_of(path), err);
+    if (faccessat(place.dir.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+      fail_with_errno(step, path, errno);
+    }
+    return false;
+  }
+  // Taken and let go at once, so a run that comes meanwhile hardly waits.
+  if (flock(file.get(), LOCK_EX | LOCK_NB) == 0) return false;
+  if (errno == EWOULDBLOCK) return true;
+  fail_with_errno(step, path, errno);
 }
 
 }  // namespace tsc::post

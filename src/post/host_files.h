@@ -20,11 +20,13 @@
 // anything, what would stop it.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shared/file_descriptor.h"
+#include "shared/temporary_file.h"
 
 namespace tsc::post {
 
@@ -46,8 +48,11 @@ void write_over(std::string_view bytes, const std::string& target, const std::st
                 Durability durability);
 
 // What would stop copy_over or write_over from replacing `target`, as the
-// StepFailure they would throw; nothing is changed.
-void check_replaceable(const std::string& target, const std::string& step);
+// StepFailure they would throw; nothing is changed. With OldFile::any, what
+// would stop the generator from replacing a file of its own (the display
+// file) whoever left it.
+void check_replaceable(const std::string& target, const std::string& step,
+                       OldFile old_file = OldFile::writable);
 
 // Copies the board's log `source` into its copy `target` in the program
 // directory. Only tsc-post reads that copy, and only under its lock, so it is
@@ -56,11 +61,30 @@ void check_replaceable(const std::string& target, const std::string& step);
 // the run may not write (left by a run of another user), is replaced instead.
 void copy_log(const std::string& source, const std::string& target, const std::string& step);
 
+// What would stop copy_log from writing its copy `target`, as the StepFailure
+// it would throw; nothing is changed.
+void check_log_copy(const std::string& source, const std::string& target, const std::string& step);
+
+// What would stop a run from reading `path` as it reads the board's files (a
+// regular file, through no link); its size in bytes. Nothing is changed.
+std::uint64_t check_readable(const std::string& path, const std::string& step);
+
+// The whole of a file tsc-post reads, opened as the board's files are, up to
+// about `max_bytes`: a result longer than that says that the file is larger.
+std::string read_whole(const std::string& path, const std::string& step, std::size_t max_bytes);
+
 // Batch files are a few lines, so anything much larger is not one.
 inline constexpr std::size_t kMaxBatchBytes = 64 * 1024;
 
 // The whole batch file; refused when it is larger than a batch file can be.
 std::string read_batch_file(const std::string& path, const std::string& step);
+
+// What would stop a run from using `dir` as a directory it works in (a drive
+// root, the program directory): it must be one, reached as the run reaches it.
+void check_directory(const std::string& dir, const std::string& step);
+
+// What would stop remove_file from removing `path`, which is there.
+void check_removable(const std::string& path, const std::string& step);
 
 // Whether there is an entry at `path` (a link counts: it is refused when read).
 bool file_exists(const std::string& path);
@@ -96,6 +120,11 @@ class RunLock {
   // Waits until the lock on the file (made if missing) is ours. The file is
   // only read: a lock file left by another user works as well as one's own.
   RunLock(const std::string& path, const std::string& step);
+
+  // What would stop a run from taking the lock, as the StepFailure it would
+  // throw, without making the file or waiting: true when a run holds it now
+  // (a run would wait its turn).
+  static bool check(const std::string& path, const std::string& step);
 
  private:
   // Closed with the lock, which lets the next run have it.

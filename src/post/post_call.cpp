@@ -3,89 +3,100 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <string_view>
-#include <vector>
 
 #include "generator/day_listing.h"
 #include "generator/program.h"
-#include "post/board_paths.h"
 #include "post/call_marker.h"
 #include "post/host_files.h"
 #include "post/steps.h"
 #include "shared/dos_file.h"
+#include "shared/guarded_path.h"
 #include "shared/message_line.h"
 
 namespace tsc::post {
 namespace {
 
-std::string in_program_dir(const PostRun& run, std::string_view name) {
-  return resolve_dos_name(run.program_dir + "/" + std::string(name));
-}
-
-// The node logs named with --log, each copied into the program directory as
-// ACTIVITY.n, n its node, as the board's own log is: the generator reads them
-// as they were when the run began, and the JSON lines keep their nodes.
-std::vector<std::string> copy_node_logs(const PostRun& run, const std::vector<std::string>& logs) {
-  std::vector<std::string> copies;
-  for (std::size_t i = 0; i < logs.size(); ++i) {
-    const std::string source =
-        resolve_dos_name(option_path("--log", logs[i], run.options.drives, run.cwd));
-    const int node = generator::node_number(source, i + 1);
-    const std::string name = "ACTIVITY." + std::to_string(node);
-    if (std::find(copies.begin(), copies.end(), name) != copies.end()) {
-      throw StepFailure(
-          step::kCopyLog, source,
-          "is a second log of node " + std::to_string(node) + "; name each node's log once");
-    }
-    const std::string copy = in_program_dir(run, name);
-    copy_log(source, copy, step::kCopyLog);
-    say(run, "copied " + source + " to " + copy);
-    copies.push_back(name);
-  }
-  return copies;
-}
-
-// The board's log, or the --log files, copied in; the generator's options for
-// the copies.
+// The logs copied in: the generator reads them as they were when the run
+// began. Its options name the copies.
 generator::GeneratorOptions copy_logs(const PostRun& run, const BoardPaths& paths) {
   generator::GeneratorOptions listing = run.options.listing;
-  if (listing.logs.empty()) {
-    const std::string log = in_program_dir(run, "ACTIVITY.1");
-    copy_log(paths.activity_log, log, step::kCopyLog);
-    say(run, "copied " + paths.activity_log + " to " + log);
-  } else {
-    listing.logs = copy_node_logs(run, listing.logs);
+  const std::vector<LogCopy> copies = log_copies(run, paths);
+  for (const LogCopy& log : copies) {
+    const std::string copy = in_program_dir(run, log.copy);
+    copy_log(log.source, copy, step::kCopyLog);
+    say(run, "copied " + log.source + " to " + copy);
   }
-  if (!listing.json_file.empty()) {
-    listing.json_file = option_path("--json", listing.json_file, run.options.drives, run.cwd);
+  if (!listing.logs.empty()) {
+    listing.logs.clear();
+    for (const LogCopy& log : copies) listing.logs.push_back(log.copy);
   }
+  listing.json_file = json_path(run);
   return listing;
 }
 
 // The generator, run in this process in the program directory (the current
 // one), as bbstsc2 runs there: BBSTSC.CFG and ACTIVITY.1 in, CALLERS.BBS out.
 // It shows nothing and never waits for a key.
-void run_generator(const PostRun& run, const generator::GeneratorOptions& listing) {
-  const generator::GeneratorOutcome outcome =
-      generator::generate_quietly(generator::local_system_date(), listing);
-  if (outcome.exit_status == 0) {
-    say(run, "the generator wrote " + in_program_dir(run, "CALLERS.BBS"));
-    return;
-  }
-  // The stop names the file as the run opens it; the journal wants the file
-  // as it is on the host (a --json file is named by its full path already).
-  std::string path = run.program_dir;
-  if (!outcome.file.empty()) {
-    path = resolve_dos_name(outcome.file[0] == '/' ? outcome.file
-                                                   : run.program_dir + "/" + outcome.file);
-  }
-  throw StepFailure(step::kRunGenerator, path, outcome.stop_text);
+void run_generator(const PostRun& run, const generator::CalendarDate& today,
+                   const generator::GeneratorOptions& listing) {
+  const generator::GeneratorOutcome outcome = generator::generate_quietly(today, listing);
+  if (outcome.exit_status != 0) throw generator_failure(run, outcome);
+  say(run, "the generator wrote " + in_program_dir(run, "CALLERS.BBS"));
 }
 
 void install_screen(const PostRun& run, const BoardPaths& paths) {
   copy_over(in_program_dir(run, "CALLERS.BBS"), paths.screen, step::kInstallScreen,
             Durability::synced_to_disk);
   say(run, "installed " + paths.screen);
+}
+
+// The board's user may change anything below the drive roots and in the
+// program directory; the sysop chose those directories themselves.
+void guard_board_tree(const PostRun& run) {
+  std::vector<std::string> anchors;
+  for (const std::string& root : run.options.drives.roots) {
+    if (!root.empty()) anchors.push_back(root);
+  }
+  anchors.push_back(run.program_dir);
+  guard_paths(anchors);
+}
+
+void report(const StepFailure& failure) {
+  std::fputs(failure_line(failure).c_str(), stderr);
+}
+
+// The page and the art of the list now on the screen, each written whole or
+// not at all. A failure here is reported and the run goes on: the screen is
+// in place already. False when one failed.
+bool publish(const PostRun& run, const generator::CalendarDate& today) {
+  if (run.options.html_path.empty() && run.options.ansi_path.empty()) return true;
+  std::optional<show::Publication> shown;
+  std::vector<PublishedFile> files;
+  try {
+    files = published_files(run);
+    const std::string callers = in_program_dir(run, "CALLERS.BBS");
+    // The display file just put on the screen, read back as tsc-show reads
+    // one; the same step names the failure as the first file it stops.
+    const std::string bytes = read_whole(callers, files.front().step, show::kMaxDisplayFileBytes);
+    const std::string too_large = show::size_problem(bytes.size());
+    if (!too_large.empty()) throw StepFailure(files.front().step, callers, too_large);
+    shown = show::publication(bytes, callers, generator::run_date_text(today));
+  } catch (const StepFailure& failure) {
+    report(failure);
+    return false;
+  }
+  bool all_written = true;
+  for (const PublishedFile& file : files) {
+    try {
+      write_over(published_bytes(run, file, *shown), file.path, file.step,
+                 Durability::synced_to_disk);
+      say(run, "wrote " + file.path);
+    } catch (const StepFailure& failure) {
+      report(failure);
+      all_written = false;
+    }
+  }
+  return all_written;
 }
 
 }  // namespace
@@ -97,21 +108,99 @@ void say(const PostRun& run, const std::string& text) {
   std::fflush(stdout);
 }
 
+std::string prepare_run(PostRun& run) {
+  run.cwd = current_directory(step::kFindProgramDir);
+  run.program_dir =
+      run.options.program_dir.empty()
+          ? run.cwd
+          : option_path("--program-dir", run.options.program_dir, run.options.drives, run.cwd);
+  guard_board_tree(run);
+  const std::string owner = become_program_dir_owner(run.program_dir, step::kBecomeOwner);
+  if (!owner.empty()) say(run, "runs as " + owner + ", the owner of " + run.program_dir);
+  return owner;
+}
+
+std::string in_program_dir(const PostRun& run, std::string_view name) {
+  return resolve_dos_name(run.program_dir + "/" + std::string(name));
+}
+
+std::vector<LogCopy> log_copies(const PostRun& run, const BoardPaths& paths) {
+  const std::vector<std::string>& logs = run.options.listing.logs;
+  if (logs.empty()) return {{paths.activity_log, "ACTIVITY.1"}};
+  std::vector<LogCopy> copies;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    const std::string source =
+        resolve_dos_name(option_path("--log", logs[i], run.options.drives, run.cwd));
+    const int node = generator::node_number(source, i + 1);
+    const std::string name = "ACTIVITY." + std::to_string(node);
+    if (std::any_of(copies.begin(), copies.end(),
+                    [&](const LogCopy& c) { return c.copy == name; })) {
+      throw StepFailure(
+          step::kCopyLog, source,
+          "is a second log of node " + std::to_string(node) + "; name each node's log once");
+    }
+    copies.push_back({source, name});
+  }
+  return copies;
+}
+
+StepFailure generator_failure(const PostRun& run, const generator::GeneratorOutcome& outcome) {
+  // The stop names the file as the run opens it; the journal wants the file
+  // as it is on the host (a --json file is named by its full path already).
+  std::string path = run.program_dir;
+  if (!outcome.file.empty()) {
+    path = resolve_dos_name(outcome.file[0] == '/' ? outcome.file
+                                                   : run.program_dir + "/" + outcome.file);
+  }
+  return StepFailure(step::kRunGenerator, path, outcome.stop_text);
+}
+
+std::string json_path(const PostRun& run) {
+  const std::string& json = run.options.listing.json_file;
+  return json.empty() ? "" : option_path("--json", json, run.options.drives, run.cwd);
+}
+
+std::vector<PublishedFile> published_files(const PostRun& run) {
+  std::vector<PublishedFile> files;
+  const PostOptions& options = run.options;
+  if (!options.html_path.empty()) {
+    files.push_back({true, step::kWritePage,
+                     option_path("--html", options.html_path, options.drives, run.cwd)});
+  }
+  if (!options.ansi_path.empty()) {
+    files.push_back({false, step::kWriteArt,
+                     option_path("--ansi", options.ansi_path, options.drives, run.cwd)});
+  }
+  return files;
+}
+
+std::string published_bytes(const PostRun& run, const PublishedFile& file,
+                            const show::Publication& shown) {
+  return file.page ? show::web_page(shown, run.options.refresh_seconds) : show::art_file(shown);
+}
+
 int post_call(const PostRun& run) {
-  if (run.options.marker && !marker_present(run.program_dir)) return 0;
+  if (run.options.marker && !marker_present(run.program_dir)) {
+    say(run, "no call mark: nothing to do");
+    return 0;
+  }
   std::optional<FoundMark> mark;
   if (run.options.marker) mark.emplace(run.program_dir);
   enter_directory(run.program_dir, step::kEnterProgramDir);
   RunLock lock(in_program_dir(run, kLockFileName), step::kLock);
   // Taken before the log is read: a call that ends from now on leaves a new
   // mark, and so another run after this one.
-  if (mark && !mark->take()) return 0;
+  if (mark && !mark->take()) {
+    say(run, "no call mark: another run took it, nothing to do");
+    return 0;
+  }
   say(run, "run in " + run.program_dir);
   const BoardPaths paths = board_paths(run.options, run.program_dir, run.cwd);
   const generator::GeneratorOptions listing = copy_logs(run, paths);
-  run_generator(run, listing);
+  const generator::CalendarDate today = generator::local_system_date();
+  run_generator(run, today, listing);
   install_screen(run, paths);
-  return 0;
+  return publish(run, today) ? 0 : 1;
 }
 
 }  // namespace tsc::post

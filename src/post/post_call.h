@@ -1,12 +1,22 @@
 #pragma once
 // One run of the board's post-call steps on the host, in the order they are
 // taken: the call mark taken away, the log copied into the program directory,
-// the callers display generator run there in this process, and the screen
-// replaced. Each step fails as a StepFailure that names it.
+// the callers display generator run there in this process, the screen
+// replaced, and then the web page and the ANSI art of the new list written
+// when asked for. Each step fails as a StepFailure that names it.
+//
+// The pieces a check of the setup asks about too (tsc-post --check) are
+// here, so that the check and the run find the same files.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "generator/program.h"
+#include "post/board_paths.h"
 #include "post/command_line.h"
+#include "post/steps.h"
+#include "show/publication.h"
 
 namespace tsc::post {
 
@@ -19,7 +29,51 @@ struct PostRun {
 // Says what was done on standard output, when asked for with -v.
 void say(const PostRun& run, const std::string& text);
 
-// The run. Returns 0 when the screen is in place or there was nothing to do.
+// What comes before any file is opened, for a run and a check alike: where
+// tsc-post was started, the program directory, the board's tree guarded, and,
+// started as root, the program directory's owner become. Returns that owner's
+// name, or "" when nothing changed.
+std::string prepare_run(PostRun& run);
+
+// The run. Returns 0 when the screen is in place (and the page and the art,
+// when asked for) or there was nothing to do; 1 when the screen is in place
+// but the page or the art could not be written (each failure a line on
+// standard error).
 int post_call(const PostRun& run);
+
+// The Linux path of `name` in the program directory, spelt as it is there.
+std::string in_program_dir(const PostRun& run, std::string_view name);
+
+// A log the generator reads, and the name of its copy in the program
+// directory: the board's ACTIVITY.1, or each --log file as ACTIVITY.n, n its
+// node, so that the JSON lines keep their nodes.
+struct LogCopy {
+  std::string source;  // a full Linux path
+  std::string copy;    // "ACTIVITY.1", "ACTIVITY.3"
+};
+
+// The logs of the run; StepFailure for a node named twice.
+std::vector<LogCopy> log_copies(const PostRun& run, const BoardPaths& paths);
+
+// The generator's stop as the run reports it: the file as it is on the host.
+StepFailure generator_failure(const PostRun& run, const generator::GeneratorOutcome& outcome);
+
+// The --json file as a Linux path, or "" for none.
+std::string json_path(const PostRun& run);
+
+// A file made of the list after the screen is in place.
+struct PublishedFile {
+  bool page = false;  // the web page; else the ANSI art
+  const char* step;
+  std::string path;  // a Linux path
+};
+
+// Those the options ask for (--html, --ansi); StepFailure for a path that
+// has no Linux path.
+std::vector<PublishedFile> published_files(const PostRun& run);
+
+// The bytes of one of them for the list `shown`, as tsc-show writes them.
+std::string published_bytes(const PostRun& run, const PublishedFile& file,
+                            const show::Publication& shown);
 
 }  // namespace tsc::post

@@ -11,6 +11,7 @@
 #include "post/command_line.h"
 #include "post/host_files.h"
 #include "post/post_call.h"
+#include "post/setup_check.h"
 #include "post/steps.h"
 #include "shared/command_line.h"
 #include "shared/file_descriptor.h"
@@ -22,8 +23,10 @@ namespace {
 constexpr ProgramHelp kHelp{
     "tsc-post",
     "usage: tsc-post [--drive X=DIR]... [--program-dir DIR] [--activity-dir DIR]\n"
-    "                [--screen FILE] [--marker] [-v] [--last N] [--hide NAME]...\n"
-    "                [--log FILE]... [--json FILE] [--all-speeds]\n"
+    "                [--screen FILE] [--marker] [--check] [-v]\n"
+    "                [--html FILE [--refresh SECONDS]] [--ansi FILE]\n"
+    "                [--last N] [--hide NAME]... [--log FILE]... [--json FILE]\n"
+    "                [--all-speeds]\n"
     "       tsc-post [--drive X=DIR]... --write-board-batch FILE\n"
     "       tsc-post --help | --version\n"
     "\n"
@@ -40,10 +43,18 @@ constexpr ProgramHelp kHelp{
     "  --screen FILE       the display screen to replace\n"
     "  --marker            run only when the board has left CALLDONE.FLG in the\n"
     "                      program directory, and take it away\n"
+    "  --check             say, one line a check, whether a run with the same\n"
+    "                      options would succeed, and change nothing\n"
     "  --write-board-batch FILE\n"
     "                      write the board's batch that leaves CALLDONE.FLG, and\n"
     "                      do nothing else\n"
     "  -v, --verbose       say each step on standard output\n"
+    "  --html FILE         once the screen is in place, write its list as a web\n"
+    "                      page, as tsc-show --html does\n"
+    "  --refresh SECONDS   the web page asks the browser to load it again every\n"
+    "                      SECONDS (1 to 86400)\n"
+    "  --ansi FILE         once the screen is in place, write its list as ANSI\n"
+    "                      art, as tsc-show --ansi does\n"
     "\n"
     "The generator's listing options, as bbstsc2 takes them:\n"
     "  --last N            list only the last N calls of the day\n"
@@ -59,23 +70,15 @@ constexpr ProgramHelp kHelp{
     "\n"
     "Reads   POSTCALL.BAT, BBSTSC.CFG (program directory), the board's ACTIVITY.1\n"
     "Writes  ACTIVITY.1 (or the ACTIVITY.n of --log), CALLERS.BBS, TSC-POST.LCK\n"
-    "        (program directory), the screen, and the --json FILE\n"
+    "        (program directory), the screen, and the --json, --html and --ansi\n"
+    "        FILEs; with --check nothing\n"
     "\n"
     "Exit status 0 when the screen is in place or there was nothing to do; 1 when\n"
-    "a step failed and the screen was left as it was; 2 for a wrong command line.\n"};
+    "a step failed and the screen was left as it was, or when the screen is in\n"
+    "place but the web page or the art could not be written; 2 for a wrong\n"
+    "command line. With --check: 0 when a run would succeed, 1 otherwise.\n"};
 
 constexpr int kFailed = 1;
-
-// The board's user may change anything below the drive roots and in the
-// program directory; the sysop chose those directories themselves.
-void guard_board_tree(const PostRun& run) {
-  std::vector<std::string> anchors;
-  for (const std::string& root : run.options.drives.roots) {
-    if (!root.empty()) anchors.push_back(root);
-  }
-  anchors.push_back(run.program_dir);
-  guard_paths(anchors);
-}
 
 }  // namespace
 
@@ -89,15 +92,9 @@ int run(int argc, char** argv) {
   if (!parsed.error.empty()) return refuse_command_line(kHelp, parsed.error);
   PostRun run;
   run.options = parsed.options;
+  if (run.options.check) return check_setup(run);
   try {
-    run.cwd = current_directory(step::kFindProgramDir);
-    run.program_dir =
-        run.options.program_dir.empty()
-            ? run.cwd
-            : option_path("--program-dir", run.options.program_dir, run.options.drives, run.cwd);
-    guard_board_tree(run);
-    const std::string owner = become_program_dir_owner(run.program_dir, step::kBecomeOwner);
-    if (!owner.empty()) say(run, "runs as " + owner + ", the owner of " + run.program_dir);
+    prepare_run(run);
     if (!run.options.board_batch.empty()) {
       const std::string written = write_board_batch(run.options, run.program_dir, run.cwd);
       say(run, "wrote the board batch " + written);

@@ -23,11 +23,12 @@ std::string directory_of(const std::string& path) {
 
 }  // namespace
 
-StepFailure::StepFailure(std::string step, std::string path, std::string reason)
+StepFailure::StepFailure(std::string step, std::string path, std::string reason, int error)
     : std::runtime_error(reason),
       step_(std::move(step)),
       path_(std::move(path)),
-      reason_(std::move(reason)) {}
+      reason_(std::move(reason)),
+      error_(error) {}
 
 std::string errno_reason(const std::string& path, int err) {
   std::string reason = std::strerror(err);
@@ -44,7 +45,7 @@ std::string errno_reason(const std::string& path, int err) {
 }
 
 void fail_with_errno(const std::string& step, const std::string& path, int err) {
-  throw StepFailure(step, path, errno_reason(path, err));
+  throw StepFailure(step, path, errno_reason(path, err), err);
 }
 
 std::string failure_line(const StepFailure& failure) {

@@ -21,6 +21,9 @@ inline constexpr const char* kFindPaths = "find the paths";
 inline constexpr const char* kCopyLog = "copy the log";
 inline constexpr const char* kRunGenerator = "run the generator";
 inline constexpr const char* kInstallScreen = "install the screen";
+// With --html and --ansi, after the screen is in place.
+inline constexpr const char* kWritePage = "write the web page";
+inline constexpr const char* kWriteArt = "write the ANSI art";
 // The one step of --write-board-batch.
 inline constexpr const char* kWriteBoardBatch = "write the board batch";
 
@@ -30,16 +33,19 @@ namespace tsc::post {
 
 class StepFailure : public std::runtime_error {
  public:
-  StepFailure(std::string step, std::string path, std::string reason);
+  // `error`: the errno of the failed call, when one failed; else 0.
+  StepFailure(std::string step, std::string path, std::string reason, int error = 0);
 
   const std::string& step() const { return step_; }
   const std::string& path() const { return path_; }
   const std::string& reason() const { return reason_; }
+  int error() const { return error_; }
 
  private:
   std::string step_;
   std::string path_;
   std::string reason_;
+  int error_ = 0;
 };
 
 // The system's text for the errno of a call on `path` that failed, with what

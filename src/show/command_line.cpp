@@ -10,7 +10,7 @@ namespace tsc::show {
 namespace {
 
 constexpr OptionName kOptions[] = {
-    {"--html"}, {"--ansi"}, {"--date"}, {"--refresh"}, {"--help", false, "-h"},
+    {"--html"}, {"--ansi"}, {"--date"}, {"--refresh"}, {"--stdout", false}, {"--help", false, "-h"},
 };
 
 // Where each option with a value puts it.
@@ -52,6 +52,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
       request.help = true;
       return parsed;
     }
+    if (given.name == "--stdout") {
+      request.to_standard_output = true;
+      continue;
+    }
     *option_target(request, given.name) = given.value;
   }
   if (!line.error.empty()) {
@@ -63,24 +67,29 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     parsed.error = "--date wants MM/DD/YY, not '" + request.date + "'";
     return parsed;
   }
-  if (!request.refresh.empty()) {
-    request.refresh_seconds = refresh_seconds(request.refresh);
-    if (request.refresh_seconds == 0) {
-      parsed.error = "--refresh wants a whole number of seconds from 1 to 86400, not '" +
-                     request.refresh + "'";
-      return parsed;
-    }
-    if (request.html_path.empty()) {
-      parsed.error = "--refresh is for the web page: give --html too";
-      return parsed;
-    }
-  }
+  parsed.error = take_refresh(request.refresh, request.html_path, request.refresh_seconds);
+  if (!parsed.error.empty()) return parsed;
   if (files.size() != 1) {
     parsed.error = files.empty() ? "no display file named" : "one display file at a time";
     return parsed;
   }
   request.file = files[0];
   return parsed;
+}
+
+bool shows_on_standard_output(const ShowRequest& request) {
+  return request.to_standard_output || (request.html_path.empty() && request.ansi_path.empty());
+}
+
+std::string take_refresh(const std::string& refresh, const std::string& html_path, int& seconds) {
+  seconds = 0;
+  if (refresh.empty()) return "";
+  seconds = refresh_seconds(refresh);
+  if (seconds == 0) {
+    return "--refresh wants a whole number of seconds from 1 to 86400, not '" + refresh + "'";
+  }
+  if (html_path.empty()) return "--refresh is for the web page: give --html too";
+  return "";
 }
 
 std::string board_date(const std::tm& date) {

@@ -16,6 +16,7 @@ struct ShowRequest {
   std::string date;       // MM/DD/YY; empty: today
   std::string refresh;    // seconds between the web page's reloads; empty: none
   int refresh_seconds = 0;
+  bool to_standard_output = false;  // --stdout: shown as well as written to the files
   bool help = false;
 };
 
@@ -25,9 +26,20 @@ struct ParsedCommandLine {
 };
 
 // Reads the arguments after the program name: --html OUT, --ansi OUT,
-// --date MM/DD/YY and --refresh SECONDS (each also as --name=value), --help,
-// "--" before a file name that starts with "-", and exactly one display file.
+// --date MM/DD/YY and --refresh SECONDS (each also as --name=value), --stdout,
+// --help, "--" before a file name that starts with "-", and exactly one
+// display file.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+
+// Whether the show goes to standard output: always without an output file,
+// and with one only when --stdout asks, as a converter writes only the file
+// it is asked for.
+bool shows_on_standard_output(const ShowRequest& request);
+
+// The web page's --refresh SECONDS, given as `refresh` (empty: none), for the
+// page `html_path` (empty: none): what is wrong with them, or "" with
+// `seconds` set (0 for no refresh). For every program that writes the page.
+std::string take_refresh(const std::string& refresh, const std::string& html_path, int& seconds);
 
 // The date as MM/DD/YY.
 std::string board_date(const std::tm& date);

@@ -6,6 +6,7 @@
 
 #include "shared/file_descriptor.h"
 #include "shared/temporary_file.h"
+#include "show/publication.h"
 
 namespace tsc::show {
 namespace {
@@ -24,10 +25,9 @@ FileResult read_display_file(const std::string& path) {
   if (!fd.is_open()) return failure(err);
   FileResult result;
   if (int read_err = fd.read_to_end(result.bytes, kMaxDisplayFileBytes)) return failure(read_err);
-  if (result.bytes.size() > kMaxDisplayFileBytes) {
+  result.reason = size_problem(result.bytes.size());
+  if (!result.reason.empty()) {
     result.bytes.clear();
-    result.reason = "larger than " + std::to_string(kMaxDisplayFileBytes >> 20) +
-                    " MiB, too large for a display file";
     return result;
   }
   result.ok = true;

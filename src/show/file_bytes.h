@@ -2,15 +2,10 @@
 // Whole files in and out, with the reason for a failure in words the sysop
 // reads on standard error.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tsc::show {
-
-// A display file is a screen or a few of text; anything larger than this is
-// not one (and reading /dev/zero by mistake must end).
-constexpr std::size_t kMaxDisplayFileBytes = 1 << 20;
 
 struct FileResult {
   bool ok = false;
@@ -18,7 +13,8 @@ struct FileResult {
   std::string reason;  // why it failed, e.g. "No such file or directory"
 };
 
-// The whole file at `path`.
+// The whole file at `path`; refused when it is too large for a display file
+// (see show/publication.h).
 FileResult read_display_file(const std::string& path);
 
 // Puts a file of `bytes` in place of the file at `path` whole: written beside

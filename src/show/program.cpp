@@ -12,11 +12,9 @@
 #include "shared/file_descriptor.h"
 #include "shared/message_line.h"
 #include "shared/terminal_restore.h"
-#include "show/ansi_art.h"
 #include "show/command_line.h"
 #include "show/file_bytes.h"
-#include "show/html_page.h"
-#include "show/render_display.h"
+#include "show/publication.h"
 
 namespace tsc::show {
 namespace {
@@ -24,36 +22,35 @@ namespace {
 constexpr ProgramHelp kHelp{
     "tsc-show",
     "usage: tsc-show [--html OUT.html [--refresh SECONDS]] [--ansi OUT.ans]\n"
-    "                [--date MM/DD/YY] FILE\n"
+    "                [--stdout] [--date MM/DD/YY] FILE\n"
     "       tsc-show --help | --version\n"
     "\n"
     "Shows a display file with its @-codes acted on, as the board shows it to\n"
     "callers: in colour on a terminal (NO_COLOR for none), a screen at a time\n"
     "with a \"-- more --\" prompt; as plain text when output is not a terminal.\n"
+    "With --html or --ansi it writes those files instead.\n"
     "\n"
-    "  --html OUT.html  also write the screens as a web page, which scales down\n"
-    "                   to a phone's width\n"
+    "  --html OUT.html  write the screens as a web page, which scales down to a\n"
+    "                   phone's width\n"
     "  --refresh SECONDS  the web page asks the browser to load it again every\n"
     "                   SECONDS (1 to 86400), for a page kept up to date\n"
-    "  --ansi OUT.ans   also write them as ANSI art, with a SAUCE record (title,\n"
+    "  --ansi OUT.ans   write them as ANSI art, with a SAUCE record (title,\n"
     "                   group, date, 80 columns)\n"
+    "  --stdout         with --html or --ansi: show the file on standard output\n"
+    "                   as well\n"
     "  --date MM/DD/YY  the date @DATE@ shows (default: today)\n"
     "  -h, --help       this help\n"
     "  --               ends the options, before a FILE starting with \"-\"\n"
     "\n"
     "Reads   FILE, such as CALLERS.BBS (its name matches whatever its case)\n"
-    "Writes  standard output, and OUT.html and OUT.ans when asked for\n"
+    "Writes  standard output; OUT.html and OUT.ans, and standard output only with\n"
+    "        --stdout, when asked for\n"
     "\n"
     "Exit status 0; 1 when a file cannot be read or written (standard output\n"
     "included); 2 for a wrong command line; 70 after an internal failure.\n"};
 
 void report_file_error(const std::string& path, const std::string& reason) {
   std::fprintf(stderr, "tsc-show: %s: %s\n", printable(path).c_str(), reason.c_str());
-}
-
-std::string base_name(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Writes one requested output file; false (and the message) when it fails.
@@ -77,20 +74,20 @@ int show(int argc, char** argv, KeyWait key_wait) {
     report_file_error(path, input.reason);
     return 1;
   }
-  std::string date = request.date.empty() ? today_board_date() : request.date;
-  ScreenModel screen = render_display(input.bytes, date);
+  const Publication shown =
+      publication(input.bytes, path, request.date.empty() ? today_board_date() : request.date);
 
   // The files first: a show cut short by Ctrl-C still leaves them written.
   bool files_ok = true;
   if (!request.html_path.empty()) {
-    files_ok &= write_output(request.html_path,
-                             html_page(screen, base_name(path), request.refresh_seconds));
+    files_ok &= write_output(request.html_path, web_page(shown, request.refresh_seconds));
   }
   if (!request.ansi_path.empty()) {
-    files_ok &= write_output(request.ansi_path, ansi_art_file(screen, base_name(path), date));
+    files_ok &= write_output(request.ansi_path, art_file(shown));
   }
   if (!files_ok) return 1;
-  if (int err = show_on_standard_output(screen, key_wait)) {
+  if (!shows_on_standard_output(request)) return 0;
+  if (int err = show_on_standard_output(shown.screen, key_wait)) {
     report_file_error("standard output", std::strerror(err));
     return 1;
   }

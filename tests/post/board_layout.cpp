@@ -109,4 +109,12 @@ tsc::test::RunResult run_post(const BoardLayout& board, const std::vector<std::s
   return tsc::test::run_program(command[0], rest, options);
 }
 
+tsc::test::RunResult run_post_as_root(const BoardLayout& board,
+                                      const std::vector<std::string>& args) {
+  tsc::test::RunOptions options;
+  options.cwd = board.program_dir();
+  options.timeout_seconds = 30;
+  return tsc::test::run_program(tsc::test::bin_path("tsc-post"), args, options);
+}
+
 }  // namespace tsc::post::test

@@ -51,6 +51,11 @@ std::vector<std::string> as_board_user(const std::vector<std::string>& args);
 tsc::test::RunResult run_post(const BoardLayout& board, const std::vector<std::string>& args,
                               const std::string& cwd = "");
 
+// tsc-post started by the test's own user (root, when the suite runs as
+// root) in the program directory, run to its end.
+tsc::test::RunResult run_post_as_root(const BoardLayout& board,
+                                      const std::vector<std::string>& args);
+
 // The whole file, or "" when it cannot be read.
 std::string file_bytes(const std::string& path);
 // Writes a file of the board, which belongs to the board's user.

@@ -37,14 +37,6 @@ int lines_in(const std::string& text) {
   return n;
 }
 
-// tsc-post started by root itself, in the program directory.
-RunResult run_post_as_root(const BoardLayout& board, const std::vector<std::string>& args) {
-  tsc::test::RunOptions options;
-  options.cwd = board.program_dir();
-  options.timeout_seconds = 30;
-  return tsc::test::run_program(tsc::test::bin_path("tsc-post"), args, options);
-}
-
 // Every entry of the tree whose owner is not the board's user.
 std::vector<std::string> not_the_board_users(const std::string& tree) {
   std::vector<std::string> found;

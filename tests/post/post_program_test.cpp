@@ -325,6 +325,12 @@ TEST(PostCommandLine, BadOnesExitWithTwoNamingTheFaultAndTouchNothing) {
       {{"--drive=C"}, "--drive C: a drive is given as LETTER=DIRECTORY, such as C=/srv/dosbox/c"},
       {{"--drive=C=/a", "--drive=c=/b"}, "--drive c=/b: drive C: is given twice"},
       {{"--marker=yes"}, "--marker takes no value"},
+      // The page's refresh as tsc-show takes it.
+      {{"--refresh=60"}, "--refresh is for the web page: give --html too"},
+      {{"--html=x.html", "--refresh=0"},
+       "--refresh wants a whole number of seconds from 1 to 86400, not '0'"},
+      {{"--check", "--write-board-batch=X.BAT"},
+       "--check checks a run; --write-board-batch does nothing else"},
       {{"extra"}, "unexpected argument 'extra'"},
   };
   for (const Case& c : cases) {

@@ -48,7 +48,17 @@ TEST(ShowProgram, WritesThePageAndTheArtFile) {
   ScreenModel screen = render_display(file, "11/02/26");
   EXPECT_EQ(dir.read("callers.html"), html_page(screen, "CALLERS.BBS"));
   EXPECT_EQ(dir.read("callers.ans"), ansi_art_file(screen, "CALLERS.BBS", "11/02/26"));
-  EXPECT_NE(r.out.find("JOHN SMITH"), std::string::npos);  // and shows it as well
+  // Only the files asked for, as a converter writes them; --stdout shows the
+  // screen as well, as it is shown without any file.
+  EXPECT_EQ(r.out, "");
+  const RunResult plain = show(dir, {"--date", "11/02/26", "CALLERS.BBS"});
+  EXPECT_NE(plain.out.find("JOHN SMITH"), std::string::npos);
+  for (const char* file_option : {"--html", "--ansi"}) {
+    RunResult both =
+        show(dir, {file_option, "again", "--stdout", "--date", "11/02/26", "CALLERS.BBS"});
+    EXPECT_EQ(both.exit_code, 0) << both.err;
+    EXPECT_EQ(both.out, plain.out) << file_option;
+  }
 }
 
 TEST(ShowProgram, WithoutADateOptionTheDateIsToday) {

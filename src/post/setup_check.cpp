@@ -1,0 +1,389 @@
+#include "post/setup_check.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "post/board_paths.h"
+#include "post/call_marker.h"
+#include "post/host_files.h"
+#include "post/steps.h"
+#include "shared/dos_file.h"
+#include "shared/file_descriptor.h"
+#include "shared/message_line.h"
+#include "show/publication.h"
+
+namespace tsc::post {
+namespace {
+
+// The checks, by the names their lines give them.
+constexpr const char* kUser = "user";
+constexpr const char* kPostcall = "POSTCALL.BAT";
+constexpr const char* kDriveMap = "drive map";
+constexpr const char* kProgramDir = "program directory";
+constexpr const char* kConfig = "BBSTSC.CFG";
+constexpr const char* kLog = "board's log";
+constexpr const char* kScreenDir = "screen's directory";
+constexpr const char* kLockFile = "lock";
+constexpr const char* kMark = "call mark";
+constexpr const char* kGeneration = "generation";
+constexpr const char* kJson = "JSON file";
+
+// Each line's first word, filled up to one width.
+constexpr std::string_view kOk = "ok  ";
+constexpr std::string_view kFail = "FAIL";
+constexpr std::string_view kSkip = "skip";
+
+std::string user_name(uid_t uid) {
+  const passwd* user = getpwuid(uid);
+  return user != nullptr ? user->pw_name : "uid " + std::to_string(uid);
+}
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool below(const std::string& path, const std::string& root) {
+  return root == "/" || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                         path[root.size()] == '/');
+}
+
+bool is_access_error(int err) {
+  return err == EACCES || err == EPERM;
+}
+
+// What the sysop does about a failed check: the file it names is the one to
+// look at, the user the one every run is made as.
+std::string fix_for(const char* check, const StepFailure& failure, const std::string& user) {
+  const std::string& path = failure.path();
+  const int err = failure.error();
+  const std::string check_name = check;
+  if (err == ELOOP) return "put the file or directory itself there in place of the link";
+  if (err == EROFS) {
+    return "the file system is read-only here; a service may write only the directories of "
+           "its ReadWritePaths=";
+  }
+  if (check_name == kUser) return "run tsc-post as the owner of the program directory";
+  if (check_name == kPostcall || check_name == kConfig) {
+    return "run tsc-cfg in the program directory as " + user +
+           ": it writes BBSTSC.CFG and POSTCALL.BAT from its five answers";
+  }
+  if (check_name == kDriveMap) {
+    return "give --drive LETTER=DIR for each drive the paths name, DIR as the emulator mounts "
+           "it";
+  }
+  if (check_name == kLog) {
+    if (err == ENOENT) {
+      return "the board writes it at its first call: log on to the board once, or correct the "
+             "activity directory (tsc-cfg's answer, or --activity-dir)";
+    }
+    if (is_access_error(err)) return "let " + user + " read it";
+    return "give the board's own log, a regular file";
+  }
+  if (check_name == kLockFile && err != ENOENT) {
+    return "remove it (rm " + path + "); the next run makes it anew";
+  }
+  if (check_name == kMark) return "remove it (rm -r " + path + ")";
+  if (check_name == kGeneration) {
+    return "correct the file it names; for BBSTSC.CFG run tsc-cfg in the program directory";
+  }
+  // A missing directory is named itself.
+  if (err == ENOENT) {
+    return "make the directory as " + user + " (mkdir -p " + path + "), or correct the path";
+  }
+  if (err == EISDIR) return "move the directory " + path + " out of the way";
+  if (failure.reason().find("owner's write bit") != std::string::npos) {
+    return "give it its owner's write bit (chmod u+w " + path + ") to have it replaced";
+  }
+  if (is_access_error(err)) {
+    return "let " + user + " write " + directory_of(path) + " and the files there";
+  }
+  return "correct what the reason names";
+}
+
+class SetupCheck {
+ public:
+  explicit SetupCheck(PostRun& run) : run_(run) {}
+
+  int check_all() {
+    if (!prepare()) return finish();
+    const std::optional<BoardPaths> paths = find_paths();
+    check_program_dir(paths);
+    check(kConfig, [&] {
+      const std::string config = in_program_dir(run_, "bbstsc.cfg");
+      return printable(config) + ", " + std::to_string(check_readable(config, kConfig)) + " bytes";
+    });
+    const bool logs_read = check_logs(paths);
+    if (paths) {
+      check(kScreenDir, [&] {
+        check_replaceable(paths->screen, step::kInstallScreen);
+        return printable(directory_of(paths->screen)) + " takes a new screen from " + user_;
+      });
+    } else {
+      skip(kScreenDir, "its path comes from POSTCALL.BAT");
+    }
+    check_lock();
+    check_mark();
+    std::optional<std::string> callers;
+    if (logs_read && ok(kConfig)) {
+      check(kGeneration, [&] {
+        callers = generate_in_memory();
+        return "CALLERS.BBS of " + std::to_string(callers->size()) + " bytes, made in memory";
+      });
+    } else {
+      skip(kGeneration, "needs BBSTSC.CFG and the board's log");
+    }
+    check_published(callers);
+    return finish();
+  }
+
+ private:
+  // Runs the check `probe`: its line says ok and what `probe` returns, or
+  // what stops a run and the fix. False when it failed.
+  bool check(const char* name, const std::function<std::string()>& probe) {
+    try {
+      lines_.push_back({name, kOk, probe()});
+      return true;
+    } catch (const StepFailure& failure) {
+      lines_.push_back({name, kFail,
+                        printable(failure.path()) + ": " + printable(failure.reason()) +
+                            "; fix: " + printable(fix_for(name, failure, user_))});
+      failed_ = true;
+      return false;
+    }
+  }
+
+  void skip(const char* name, const std::string& why) {
+    lines_.push_back({name, kSkip, "not checked: " + why});
+    failed_ = true;
+  }
+
+  bool ok(std::string_view name) const {
+    for (const Line& line : lines_) {
+      if (line.name == name) return line.state == kOk;
+    }
+    return false;
+  }
+
+  // The run's own start: the program directory and its owner become.
+  bool prepare() {
+    run_.options.verbose = false;
+    try {
+      const std::string owner = prepare_run(run_);
+      user_ = user_name(geteuid());
+      lines_.push_back({kUser, kOk,
+                        owner.empty()
+                            ? "runs as " + printable(user_)
+                            : "runs as " + printable(owner) + ", the owner of " +
+                                  printable(run_.program_dir) + ", as a run started by root"});
+      return true;
+    } catch (const StepFailure& failure) {
+      user_ = user_name(geteuid());
+      check(failure.step() == step::kBecomeOwner ? kUser : kProgramDir,
+            [&]() -> std::string { throw failure; });
+      return false;
+    }
+  }
+
+  // POSTCALL.BAT's answers, then the drive map that turns them into paths.
+  std::optional<BoardPaths> find_paths() {
+    const PostOptions& options = run_.options;
+    const bool answers_needed = options.activity_dir.empty() || options.screen.empty();
+    const bool answers_read = check(kPostcall, [&] {
+      if (!answers_needed)
+        return std::string("not read: --activity-dir and --screen give the paths");
+      read_answers(run_.program_dir);
+      return printable(postcall_path(run_.program_dir)) + " is as tsc-cfg wrote it";
+    });
+    std::optional<BoardPaths> paths;
+    check(kDriveMap, [&] {
+      std::string drives;
+      std::optional<BoardPaths> found;
+      if (answers_read) found = board_paths(options, run_.program_dir, run_.cwd);
+      for (int i = 0; i < 26; ++i) {
+        const std::string& root = options.drives.roots[static_cast<std::size_t>(i)];
+        if (root.empty()) continue;
+        // A drive the board's log or screen is on must be there; another
+        // one a run never reaches.
+        if (found && (below(found->activity_log, root) || below(found->screen, root))) {
+          check_directory(root, step::kFindPaths);
+        }
+        drives += std::string(drives.empty() ? "" : ", ") + static_cast<char>('A' + i) + ": is " +
+                  printable(root);
+      }
+      paths = found;
+      return drives.empty() ? std::string("no --drive: every path is a Linux path") : drives;
+    });
+    return paths;
+  }
+
+  // The directory the run works in: the generator's display file, the log
+  // copies and the lock are made there.
+  void check_program_dir(const std::optional<BoardPaths>& paths) {
+    check(kProgramDir, [&] {
+      check_directory(run_.program_dir, step::kEnterProgramDir);
+      enter_directory(run_.program_dir, step::kEnterProgramDir);
+      check_replaceable(in_program_dir(run_, "CALLERS.BBS"), step::kRunGenerator, OldFile::any);
+      if (paths) {
+        try {
+          copies_ = log_copies(run_, *paths);
+        } catch (const StepFailure&) {
+          // A node named twice is the log's line.
+        }
+        for (const LogCopy& log : copies_) {
+          check_log_copy(log.source, in_program_dir(run_, log.copy), step::kCopyLog);
+        }
+      }
+      return printable(run_.program_dir) + " is writable for " + printable(user_);
+    });
+  }
+
+  bool check_logs(const std::optional<BoardPaths>& paths) {
+    if (!paths) {
+      skip(kLog, "its path needs POSTCALL.BAT and the drive map");
+      return false;
+    }
+    return check(kLog, [&] {
+      // Named again here, where a node named twice is the fault.
+      copies_ = log_copies(run_, *paths);
+      std::string found;
+      for (const LogCopy& log : copies_) {
+        const std::uint64_t size = check_readable(log.source, step::kCopyLog);
+        found += std::string(found.empty() ? "" : "; ") + printable(log.source) +
+                 ", a regular file of " + std::to_string(size) + " bytes";
+      }
+      return found;
+    });
+  }
+
+  void check_lock() {
+    check(kLockFile, [&] {
+      const std::string lock = in_program_dir(run_, kLockFileName);
+      if (!file_exists(lock)) {
+        RunLock::check(lock, step::kLock);
+        return printable(lock) + " is made by the first run";
+      }
+      return printable(lock) + (RunLock::check(lock, step::kLock)
+                                    ? " is held by a run now; a run would wait its turn"
+                                    : " is free");
+    });
+  }
+
+  void check_mark() {
+    check(kMark, [&] {
+      if (!run_.options.marker)
+        return std::string("not waited for: without --marker a run goes on at once");
+      const std::vector<std::string> names =
+          entries_named(run_.program_dir, kMarkerName, step::kFindMark);
+      if (names.empty())
+        return std::string("no call mark: nothing to do until the board leaves one");
+      for (const std::string& name : names) {
+        check_removable(run_.program_dir + "/" + name, step::kRemoveMark);
+      }
+      return printable(names.front()) + " is there: a run takes it and updates the screen";
+    });
+  }
+
+  // The generator as the run starts it, reading the board's logs themselves
+  // (a run reads its copies of them) and writing into memory.
+  std::string generate_in_memory() {
+    FileDescriptor memory(memfd_create("CALLERS.BBS", MFD_CLOEXEC));
+    if (!memory.is_open()) fail_with_errno(step::kRunGenerator, "memory", errno);
+    FileDescriptor display(fcntl(memory.get(), F_DUPFD_CLOEXEC, 0));
+    if (!display.is_open()) fail_with_errno(step::kRunGenerator, "memory", errno);
+    generator::GeneratorOptions listing = run_.options.listing;
+    listing.json_file.clear();  // the JSON file's own line
+    listing.logs.clear();
+    for (const LogCopy& log : copies_) listing.logs.push_back(log.source);
+    const generator::GeneratorOutcome outcome = generator::generate_quietly_into(
+        std::move(display), generator::local_system_date(), listing);
+    if (outcome.exit_status != 0) throw generator_failure(run_, outcome);
+    std::string bytes;
+    if (lseek(memory.get(), 0, SEEK_SET) != 0) {
+      fail_with_errno(step::kRunGenerator, "memory", errno);
+    }
+    if (int err = memory.read_to_end(bytes, static_cast<std::size_t>(-1) / 2)) {
+      fail_with_errno(step::kRunGenerator, "memory", err);
+    }
+    return bytes;
+  }
+
+  // The JSON file, the web page and the art, each where the run puts it.
+  void check_published(const std::optional<std::string>& callers) {
+    if (!run_.options.listing.json_file.empty()) {
+      check(kJson, [&] {
+        const std::string json = resolve_dos_name(json_path(run_));
+        check_replaceable(json, step::kRunGenerator);
+        return printable(json) + " takes a new file from " + printable(user_);
+      });
+    }
+    std::vector<PublishedFile> files;
+    const bool named = check_file_names(files);
+    if (!named) return;
+    for (const PublishedFile& file : files) {
+      const char* name = file.page ? "web page" : "ANSI art";
+      check(name, [&] {
+        check_replaceable(file.path, file.step);
+        std::string text = printable(file.path) + " takes a new file from " + printable(user_);
+        if (!callers) return text;
+        const std::string callers_path = in_program_dir(run_, "CALLERS.BBS");
+        const std::string too_large = show::size_problem(callers->size());
+        if (!too_large.empty()) throw StepFailure(file.step, callers_path, too_large);
+        const show::Publication shown = show::publication(
+            *callers, callers_path, generator::run_date_text(generator::local_system_date()));
+        return text + ", of " + std::to_string(published_bytes(run_, file, shown).size()) +
+               " bytes";
+      });
+    }
+  }
+
+  // The paths of --html and --ansi; a line for one that has none.
+  bool check_file_names(std::vector<PublishedFile>& files) {
+    try {
+      files = published_files(run_);
+      return true;
+    } catch (const StepFailure& failure) {
+      check(run_.options.html_path.empty() ? "ANSI art" : "web page",
+            [&]() -> std::string { throw failure; });
+      return false;
+    }
+  }
+
+  int finish() const {
+    for (const Line& line : lines_) {
+      std::printf("%s %s: %s\n", std::string(line.state).c_str(), line.name, line.text.c_str());
+    }
+    return std::fflush(stdout) == 0 && !failed_ ? 0 : 1;
+  }
+
+  struct Line {
+    const char* name;
+    std::string_view state;  // kOk, kFail, kSkip
+    std::string text;
+  };
+
+  PostRun& run_;
+  std::string user_;
+  std::vector<LogCopy> copies_;
+  std::vector<Line> lines_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+int check_setup(PostRun& run) {
+  return SetupCheck(run).check_all();
+}
+
+}  // namespace tsc::post

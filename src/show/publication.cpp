@@ -1,0 +1,29 @@
+#include "show/publication.h"
+
+#include "show/ansi_art.h"
+#include "show/html_page.h"
+#include "show/render_display.h"
+
+namespace tsc::show {
+
+Publication publication(std::string_view bytes, const std::string& path, std::string_view date) {
+  const std::size_t slash = path.rfind('/');
+  return {render_display(bytes, date), slash == std::string::npos ? path : path.substr(slash + 1),
+          std::string(date)};
+}
+
+std::string web_page(const Publication& shown, int refresh_seconds) {
+  return html_page(shown.screen, shown.title, refresh_seconds);
+}
+
+std::string art_file(const Publication& shown) {
+  return ansi_art_file(shown.screen, shown.title, shown.date);
+}
+
+std::string size_problem(std::size_t bytes) {
+  if (bytes <= kMaxDisplayFileBytes) return "";
+  return "larger than " + std::to_string(kMaxDisplayFileBytes >> 20) +
+         " MiB, too large for a display file";
+}
+
+}  // namespace tsc::show
