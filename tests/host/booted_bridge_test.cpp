@@ -151,11 +151,13 @@ class BootedHost : public testing::Test {
     ASSERT_NO_FATAL_FAILURE(board_calls({"FIRST CALLER"}, "", 0));
     ASSERT_NO_FATAL_FAILURE(sysop_runs("answers"));
     ASSERT_NO_FATAL_FAILURE(sysop_runs("batch"));
-    if (!with_units) return;
-    ASSERT_NO_FATAL_FAILURE(sysop_runs("units"));
-    unit_ = sysop_value("unit");
-    // The README's last step, a check of the whole setup with tsc-post
-    // --check, joins these once tsc-post has it.
+    if (with_units) {
+      ASSERT_NO_FATAL_FAILURE(sysop_runs("units"));
+      unit_ = sysop_value("unit");
+    }
+    // The README's last step: the check of the whole setup, which must find
+    // everything a run needs (its exit status ends the step).
+    ASSERT_NO_FATAL_FAILURE(sysop_runs("check"));
   }
 
   std::string program_dir() const {
@@ -320,10 +322,55 @@ TEST_F(BootedHost, ScreenDirectoryOutsideTheSandboxIsNamedInTheJournal) {
   EXPECT_TRUE(wait_until(30, [&] {
     return journal(unit_ + ".service").find(line) != std::string::npos;
   })) << journal(unit_ + ".service");
+  // The journal's line names the setting to look at, and the directory.
   const std::string runs = journal(unit_ + ".service");
-  EXPECT_NE(runs.find("Read-only file system"), std::string::npos) << runs;
+  EXPECT_NE(runs.find(line +
+                      ": Read-only file system (the service may write only the "
+                      "directories of ReadWritePaths=: add " +
+                      drive_ + "/BBS/DISP to ReadWritePaths= in the unit's drop-in)\n"),
+            std::string::npos)
+      << runs;
   EXPECT_EQ(read_file(box_->host_path(screen())), old_screen);
   EXPECT_FALSE(mark_left());
+  expect_still_watching();
+}
+
+TEST_F(BootedHost, TheServiceWritesTheWebPageTscShowWouldInItsReadWritePaths) {
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  ASSERT_NO_FATAL_FAILURE(sysop_runs("web"));
+  const std::string page = "/var/www/bbs/callers.html";
+  // The check, given the service's options, finds the web directory too.
+  const RunResult check = box_->run("cd " + shell_word(program_dir()) +
+                                    " && runuser -u bbs -- tsc-post --drive C=" + drive_ +
+                                    " --marker --html " + page + " --refresh 300 --check");
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("ok   web page: " + page), std::string::npos) << check.out;
+
+  board_calls({"WEB CALLER"}, "CALLDONE.FLG", 0);
+  expect_screen_settles("WEB CALLER");
+  // What tsc-show writes for the program directory's CALLERS.BBS.
+  const std::string shown = inside("cd " + shell_word(program_dir()) +
+                                   " && tsc-show --html /tmp/shown.html --refresh 300 CALLERS.BBS"
+                                   " && cat /tmp/shown.html");
+  EXPECT_NE(shown.find("http-equiv=\"refresh\" content=\"300\""), std::string::npos);
+  EXPECT_EQ(read_file(box_->host_path(page)), shown);
+
+  // Without the web directory in ReadWritePaths=, the page cannot be
+  // written: the journal says so, and the screen is the new one all the same.
+  const std::string old_page = read_file(box_->host_path(page));
+  inside("sed -i '/^ReadWritePaths=/d' " +
+         shell_word("/etc/systemd/system/" + unit_ + ".service.d/web.conf") +
+         " && systemctl daemon-reload");
+  board_calls({"SCREEN BUT NO PAGE"}, "CALLDONE.FLG", 0);
+  expect_screen_settles("SCREEN BUT NO PAGE");
+  const std::string line = "tsc-post: write the web page: " + page +
+                           ": Read-only file system (the service may write only the "
+                           "directories of ReadWritePaths=: add /var/www/bbs to "
+                           "ReadWritePaths= in the unit's drop-in)\n";
+  EXPECT_TRUE(wait_until(30, [&] {
+    return journal(unit_ + ".service").find(line) != std::string::npos;
+  })) << journal(unit_ + ".service");
+  EXPECT_EQ(read_file(box_->host_path(page)), old_page);
   expect_still_watching();
 }
 

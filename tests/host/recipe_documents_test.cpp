@@ -59,8 +59,8 @@ TEST(RecipeDocuments, TheReadmeRecipeIsMarkedAndWhole) {
     EXPECT_FALSE(command_lines(block.commands).empty()) << block.name << " is empty";
   }
   // Every step the booted test runs, and the install it does from outside.
-  for (const char* step : {"board", "install", "answers", "batch", "units", "recovery", "watcher",
-                           "dosemu2-drive", "home"}) {
+  for (const char* step : {"board", "install", "answers", "batch", "units", "web", "recovery",
+                           "watcher", "check", "dosemu2-drive", "home"}) {
     EXPECT_TRUE(names.contains(step)) << "the README marks no recipe step " << step;
   }
 }

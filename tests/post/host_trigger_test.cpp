@@ -1,8 +1,7 @@
 // tsc-post with the host's own engines around it: the shipped systemd units
 // checked by systemd-analyze, and a board in Debian's real DOSBox whose
-// post-call batch marks the end of a call, with inotifywait as the trigger
-// (the line the README gives for hosts without systemd, watching what the
-// .path unit watches: the mark appearing in the program directory).
+// post-call batch marks the end of a call, with the README's own watcher for
+// hosts without systemd (its inotifywait block, run as written).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,9 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
+#include "host/setup_commands.h"
 #include "post/board_layout.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -35,10 +36,19 @@ std::string quoted(const std::string& word) {
   return q + "'";
 }
 
-std::string shell_words(const std::vector<std::string>& words) {
-  std::string line;
-  for (const std::string& w : words) line += (line.empty() ? "" : " ") + quoted(w);
-  return line;
+// Whether an inotifywait started in `dir` has set its watch: the kernel lists
+// the watch among its descriptors' details.
+bool watching(const std::string& dir) {
+  for (const auto& proc : std::filesystem::directory_iterator("/proc")) {
+    const std::string at = proc.path().string();
+    if (file_bytes(at + "/comm") != "inotifywait\n") continue;
+    std::error_code ec;
+    if (std::filesystem::read_symlink(at + "/cwd", ec).string() != dir) continue;
+    for (const auto& fd : std::filesystem::directory_iterator(at + "/fdinfo", ec)) {
+      if (file_bytes(fd.path()).find("inotify wd:") != std::string::npos) return true;
+    }
+  }
+  return false;
 }
 
 int count_of(const std::string& text, const std::string& what) {
@@ -139,23 +149,35 @@ class DosboxBoard : public ::testing::Test {
     ASSERT_EQ(batch.exit_code, 0) << batch.err;
   }
 
-  // The watcher: the README's inotifywait line, with tsc-post's exit status
-  // said after each run so the test can see it. What the runs say goes to
-  // `said_to` when one is given.
+  // The watcher: the README's block, as the board's user, with the board's
+  // drive. The tsc-post it finds on its PATH is the build's, saying each step
+  // (into `said_to` when one is given) and its exit status after each run,
+  // so the test can see them.
   void start_watcher(const std::string& said_to = "") {
-    std::string post = shell_words(as_board_user(
-        {"--marker", "-v", "--program-dir", board.program_dir(), "--drive", "C=" + board.drive()}));
-    if (!said_to.empty()) post += " > " + quoted(said_to);
-    const std::string line =
-        "inotifywait -m -e create -e moved_to --includei '/calldone\\.flg$' --format %f " +
-        quoted(board.program_dir()) + " | while read -r _; do " + post +
-        "; echo \"exit status $?\"; done";
-    watcher_.emplace_back(
-        std::make_unique<Background>(std::vector<std::string>{"/bin/sh", "-c", line}, out.path(),
-                                     out.file("out"), out.file("err")));
-    ASSERT_TRUE(wait_until(10, [&] {
-      return file_bytes(out.file("err")).find("Watches established.") != std::string::npos;
-    })) << file_bytes(out.file("err"));
+    tools.write("tsc-post", "#!/bin/sh\n" + quoted(tsc::test::bin_path("tsc-post")) + " -v \"$@\"" +
+                                (said_to.empty() ? "" : " >>" + quoted(said_to)) +
+                                "\nstatus=$?\necho \"exit status $status\"\nexit $status\n");
+    ASSERT_EQ(chmod(tools.file("tsc-post").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tools.path().c_str(), 0755), 0);
+    // Where the runs say their steps, as the board's user.
+    ASSERT_EQ(chmod(out.path().c_str(), 0755), 0);
+    const std::vector<std::string> user = as_board_user({});
+    std::string board_user;
+    for (std::size_t i = 0; i + 1 < user.size(); ++i) board_user += user[i] + " ";
+    std::string block = tsc::test::recipe_step(tsc::test::readme_recipe(), "watcher");
+    const std::string sudo = "sudo -u bbs ";
+    ASSERT_EQ(block.rfind(sudo, 0), 0u) << block;
+    block =
+        "drive=" + quoted(board.drive()) + "\n" + board_user + block.substr(sudo.size()) + "wait\n";
+    const char* path = std::getenv("PATH");
+    watcher_.emplace_back(std::make_unique<Background>(
+        std::vector<std::string>{"/usr/bin/env",
+                                 "PATH=" + tools.path() + ":" + (path != nullptr ? path : ""),
+                                 "/bin/sh", "-c", block},
+        out.path(), out.file("out"), out.file("err")));
+    // The README's inotifywait is quiet: its watch is seen in its /proc entry.
+    ASSERT_TRUE(wait_until(10, [&] { return watching(board.program_dir()); }))
+        << file_bytes(out.file("err"));
   }
 
   // DOSBox, headless, runs the board's post-call batch and quits.
@@ -184,6 +206,7 @@ class DosboxBoard : public ::testing::Test {
 
   BoardLayout board;
   TempDir out;
+  TempDir tools;  // the watcher's tsc-post
   double dosbox_seconds = 0;
 
  private:
@@ -220,9 +243,8 @@ TEST_P(DosboxFailure, TheRunFailsNamingTheFileAndTheScreenStays) {
   GetParam().spoil(board);
   start_watcher();
   board_ends_a_call();
-  ASSERT_TRUE(wait_until(20, [&] { return said().find("exit status") != std::string::npos; }))
+  EXPECT_TRUE(wait_until(20, [&] { return said().find("exit status 1") != std::string::npos; }))
       << said() << errors();
-  EXPECT_NE(said().find("exit status 1"), std::string::npos) << said();
   EXPECT_NE(errors().find(GetParam().error_line(board)), std::string::npos) << errors();
   EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
 }
@@ -260,7 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
 class HeldPipe {
  public:
   explicit HeldPipe(const std::string& path) {
-    EXPECT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+    // Written by the runs, as the board's user.
+    EXPECT_EQ(mkfifo(path.c_str(), 0666), 0) << path;
+    EXPECT_EQ(chmod(path.c_str(), 0666), 0) << path;
     fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     EXPECT_GE(fd_, 0) << path;
     const std::string filler(4096, '\0');
