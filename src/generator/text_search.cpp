@@ -71,6 +71,7 @@ void find_each_portably(const char* bytes, std::size_t, const LogText* texts,
 #if defined(__x86_64__)
 
 constexpr std::size_t kVector = 32;
+constexpr std::size_t kLongStretch = 8 * kVector;
 
 // 32 places at a time: a bit for each place whose two anchor bytes are the
 // text's, then the text compared at each such place from the left. Where the
@@ -97,9 +98,12 @@ __attribute__((target("avx2"), always_inline)) inline std::size_t find_by_avx2(
     return static_cast<unsigned>(_mm256_movemask_epi8(both));
   };
   std::size_t i = 0;
-  // Over long stretches, 64 places at a time until one may match.
-  while (i + kVector <= last_vector && (candidates(i) | candidates(i + kVector)) == 0) {
-    i += 2 * kVector;
+  // Over a long stretch (a block, not a line), 64 places at a time until one
+  // may match.
+  if (last_vector >= kLongStretch) {
+    while (i + kVector <= last_vector && (candidates(i) | candidates(i + kVector)) == 0) {
+      i += 2 * kVector;
+    }
   }
   for (; i <= last_vector; i += kVector) {
     unsigned mask = candidates(i);
