@@ -85,10 +85,7 @@ LineSpeed speed_of_line(const LogLine& line, std::size_t local, std::size_t bps)
     if (at >= 5 && columns[at - 1] == '0' && columns[at - 2] == '0') {
       const std::string_view before = columns.substr(at - 5, 5);
       for (const TableSpeed& speed : kSpeedTable) {
-        if (before[1] == speed.before_bps[1] && before == speed.before_bps &&
-            (table == nullptr || &speed > table)) {
-          table = &speed;
-        }
+        if (before == speed.before_bps && (table == nullptr || &speed > table)) table = &speed;
       }
     }
     std::size_t digits_from = at;
@@ -130,9 +127,7 @@ CallParser::CallParser(std::string_view run_date)
       message_ahead_(kMessageLine),
       file_ahead_(kDownloadFile),
       downloaded_ahead_(kDownloadDone),
-      new_user_ahead_(kNewUserLine),
-      last_line_(new char[kLineColumns + kSearchSlack]) {
-  std::memset(last_line_.get(), ' ', kLineColumns + kSearchSlack);
+      new_user_ahead_(kNewUserLine) {
   // Room for the longest texts a line can give, taken once for the whole run.
   record_.start_time.reserve(kLineColumns);
   record_.user_name.reserve(kLineColumns);
@@ -189,14 +184,6 @@ void CallParser::apply_time_rule(std::string_view line) {
   }
 }
 
-void CallParser::keep_last_line(const LogLine& line) {
-  std::memcpy(last_line_.get(), line.columns.data(), line.filled);
-  if (line.filled < last_filled_) {
-    std::memset(last_line_.get() + line.filled, ' ', last_filled_ - line.filled);
-  }
-  last_filled_ = line.filled;
-}
-
 void CallParser::handle_line(const LogLine& line) {
   CallRecord& call = record_;
   // Outside a call no line changes what a row shows but one that starts a
@@ -209,7 +196,7 @@ void CallParser::handle_line(const LogLine& line) {
   if (file_ahead_.held_by(line) && downloaded_ahead_.held_by(line)) call.downloads += 1;
   apply_time_rule(line.columns);
   if (new_user_ahead_.held_by(line)) call.mark.assign(kNewUserMark);
-  keep_last_line(line);
+  last_line_ = line;
 }
 
 const CallRecord& CallParser::record() {
@@ -218,11 +205,9 @@ const CallRecord& CallParser::record() {
   call.paged_flag = ' ';
   call.comment_flag = ' ';
   if (!call.in_call) return call;
-  const LogLine last(std::string_view(last_line_.get(), kLineColumns), last_filled_,
-                     kLineColumns + kSearchSlack);
   static constexpr LogText kTexts[] = {kCarrierLine, kTimeLimitLine, kPagedLine, kCommentLine};
   std::size_t at[4];
-  positions_of(last, kTexts, 4, at);
+  positions_of(last_line_, kTexts, 4, at);
   if (at[0] != 0) call.end_flag = 'X';
   if (at[1] != 0) call.end_flag = 'E';
   if (at[2] != 0) call.paged_flag = 'P';

@@ -65,7 +65,8 @@ class CallParser {
   CallParser& operator=(const CallParser&) = delete;
 
   // The line steps for one line of the log (a separator line that closes a
-  // call never reaches them).
+  // call never reaches them). The line is to stay as it is until the next
+  // line is handed over and the record read, as the line reader keeps it.
   void handle_line(const LogLine& line);
 
   bool call_open() const { return record_.in_call; }
@@ -82,7 +83,6 @@ class CallParser {
  private:
   void take_call_start(const LogLine& line);
   void apply_time_rule(std::string_view line);
-  void keep_last_line(const LogLine& line);
 
   std::string run_date_;
   LogText run_date_text_;
@@ -94,8 +94,7 @@ class CallParser {
   TextAhead new_user_ahead_;
   CallRecord record_;
   // The call's last line so far, for its letters.
-  std::unique_ptr<char[]> last_line_;
-  std::size_t last_filled_ = kLineColumns;
+  LogLine last_line_{std::string_view()};
 };
 
 // Reads one log up to the next call that closes. A separator line closes the

@@ -40,15 +40,17 @@ std::size_t LogLineReader::ClearRun::from_here(std::uint64_t here, std::string_v
   return static_cast<std::size_t>(to - here);
 }
 
-LogLineReader::LogLineReader(ByteReader& log)
-    : log_(log), columns_(new char[kLineColumns + kSearchSlack]) {
-  std::memset(columns_.get(), ' ', kLineColumns + kSearchSlack);
+LogLineReader::LogLineReader(ByteReader& log) : log_(log) {
+  for (std::unique_ptr<char[]>& buffer : buffers_) {
+    buffer.reset(new char[kLineColumns + kSearchSlack]);
+    std::memset(buffer.get(), ' ', kLineColumns + kSearchSlack);
+  }
 }
 
 void LogLineReader::append(const char* bytes, std::size_t count) {
   std::size_t room = kLineColumns - filled_;
   if (count > room) count = room;
-  std::memcpy(columns_.get() + filled_, bytes, count);
+  std::memcpy(columns_ + filled_, bytes, count);
   filled_ += count;
 }
 
@@ -108,18 +110,18 @@ bool LogLineReader::take_line_in_runs(std::string_view block, std::uint64_t star
 }
 
 LogLine LogLineReader::read_line() {
+  current_ ^= 1;
+  columns_ = buffers_[current_].get();
   filled_ = 0;
   const std::string_view block = log_.buffered();
   const std::uint64_t start = log_.position();
   const bool in_place = take_usual_line(block) || take_line_in_runs(block, start);
   // The columns after the line's own are blank already, up to where the line
-  // before ended.
-  if (filled_ < last_filled_) {
-    std::memset(columns_.get() + filled_, ' ', last_filled_ - filled_);
-  }
-  last_filled_ = filled_;
-  LogLine line(std::string_view(columns_.get(), kLineColumns), filled_,
-               kLineColumns + kSearchSlack);
+  // this buffer held before ended.
+  std::size_t& filled_before = filled_in_[current_];
+  if (filled_ < filled_before) std::memset(columns_ + filled_, ' ', filled_before - filled_);
+  filled_before = filled_;
+  LogLine line(std::string_view(columns_, kLineColumns), filled_, kLineColumns + kSearchSlack);
   line.start = start;
   // Reading up to the block's end has refilled the buffer, or will at the
   // next look: the block is then no longer there to be looked at.

@@ -48,8 +48,9 @@ class LogLineReader {
   // Whether the log has no more data, so no further line can be read.
   bool at_end() { return log_.at_end(); }
 
-  // Reads the next line; the result is the line buffer, valid until the next
-  // read.
+  // Reads the next line; the result is the line buffer. The line stays as it
+  // is through the next read too (two buffers take turns), so that a call's
+  // last line can still be looked at once the line after it is read.
   LogLine read_line();
 
   // The pass over other days' lines: passes over the whole lines ahead that
@@ -78,9 +79,11 @@ class LogLineReader {
   };
 
   ByteReader& log_;
-  std::unique_ptr<char[]> columns_;
+  std::unique_ptr<char[]> buffers_[2];
+  std::size_t filled_in_[2] = {kLineColumns, kLineColumns};  // what each buffer's line took
+  int current_ = 0;
+  char* columns_ = nullptr;  // the buffer of the line being read
   std::size_t filled_ = 0;
-  std::size_t last_filled_ = kLineColumns;  // how much of the buffer the line before took
   ClearRun before_nul_;
   ClearRun before_lf_cr_;
 };

@@ -40,7 +40,10 @@ std::string padded(std::string line) {
 
 Call call_after(const std::vector<std::string>& lines) {
   CallParser parser(kRunDate);
-  for (const std::string& line : lines) parser.handle_line(LogLine(padded(line)));
+  // Each line stays as it was while the parser may look at it again.
+  std::vector<std::string> buffers;
+  for (const std::string& line : lines) buffers.push_back(padded(line));
+  for (const std::string& line : buffers) parser.handle_line(LogLine(line));
   const CallRecord& r = parser.record();
   return {r.in_call,    r.user_name, r.place,
           r.speed_cell, r.mark,      r.minutes,
