@@ -43,8 +43,8 @@ constexpr ProgramHelp kHelp{
     "  --               ends the options, before a FILE starting with \"-\"\n"
     "\n"
     "Reads   FILE, such as CALLERS.BBS (its name matches whatever its case)\n"
-    "Writes  standard output; OUT.html and OUT.ans, and standard output only with\n"
-    "        --stdout, when asked for\n"
+    "Writes  standard output; with --html or --ansi, OUT.html and OUT.ans instead\n"
+    "        (and standard output too with --stdout)\n"
     "\n"
     "Exit status 0; 1 when a file cannot be read or written (standard output\n"
     "included); 2 for a wrong command line; 70 after an internal failure.\n"};
