@@ -92,8 +92,8 @@ int run(int argc, char** argv) {
   if (!parsed.error.empty()) return refuse_command_line(kHelp, parsed.error);
   PostRun run;
   run.options = parsed.options;
-  if (run.options.check) return check_setup(run);
   try {
+    if (run.options.check) return check_setup(run);
     prepare_run(run);
     if (!run.options.board_batch.empty()) {
       const std::string written = write_board_batch(run.options, run.program_dir, run.cwd);
