@@ -1,7 +1,5 @@
 #include "shared/console.h"
 
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -15,6 +13,7 @@
 #include <new>
 #include <utility>
 
+#include "shared/ascii_case.h"
 #include "shared/cp437.h"
 #include "shared/file_descriptor.h"
 #include "shared/pc_colour.h"
@@ -38,9 +37,10 @@ bool takes_escapes() {
 }  // namespace
 
 bool locale_is_utf8() {
-  // The locale setlocale takes is named by LC_ALL, else LC_CTYPE, else LANG;
-  // none, or the C or POSIX locale, is no UTF-8, and nothing is loaded to
-  // know it.
+  // The locale is named by LC_ALL, else LC_CTYPE, else LANG, and its name
+  // carries the character set ("C.UTF-8", "en_US.utf8"): reading it there
+  // loads no locale data. None, C, POSIX or a name without a character set
+  // is no UTF-8.
   const char* name = nullptr;
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);
@@ -49,12 +49,14 @@ bool locale_is_utf8() {
       break;
     }
   }
-  if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
-    return false;
+  if (name == nullptr) return false;
+  const char* dot = std::strchr(name, '.');
+  if (dot == nullptr) return false;
+  std::string codeset;
+  for (const char* c = dot + 1; *c != '\0' && *c != '@'; ++c) {
+    if (*c != '-') codeset += upper_ascii(*c);
   }
-  setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  return codeset == "UTF8";
 }
 
 Console::Console(int fd, bool terminal, bool utf8) : fd_(fd), terminal_(terminal), utf8_(utf8) {}
@@ -63,10 +65,8 @@ Console Console::for_standard_output() {
   // The console is only a display: a reader that went away must not end the
   // run before its files are complete. A failed write to it is let go.
   signal(SIGPIPE, SIG_IGN);
-  // Glyphs are a terminal's matter (a dumb one's too): anywhere else the
-  // lines go out as the board's own bytes, and no locale is loaded for them.
   const bool tty = isatty(STDOUT_FILENO);
-  return Console(STDOUT_FILENO, tty && takes_escapes(), tty && locale_is_utf8());
+  return Console(STDOUT_FILENO, tty && takes_escapes(), locale_is_utf8());
 }
 
 Console::Console(Console&& other) noexcept

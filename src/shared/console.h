@@ -4,9 +4,9 @@
 // terminal the run happens on the alternate screen, so the user's screen comes
 // back as it was when the program ends (also after Ctrl-C or a hang-up);
 // anywhere else the same lines go out without escape sequences. Code page 437
-// bytes become their glyphs on a terminal whose locale is UTF-8; into a file
-// or a pipe they go as they are. A run-time stop is reported there, and both
-// programs open it with the same banner.
+// bytes become their glyphs where the locale is UTF-8, on a terminal or into a
+// file or pipe read as UTF-8; otherwise they go as they are. A run-time stop is
+// reported there, and both programs open it with the same banner.
 
 #include <cstddef>
 #include <functional>
@@ -17,7 +17,8 @@
 
 namespace tsc {
 
-// Whether the locale's character set is UTF-8.
+// Whether the locale's character set is UTF-8, as its name in the
+// environment says.
 bool locale_is_utf8();
 
 class Console {

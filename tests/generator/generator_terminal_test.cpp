@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "generator_test_support.h"
 #include "support/process.h"
@@ -37,20 +38,40 @@ bool screen_holds(const std::vector<std::string>& rows, const std::string& text)
   return false;
 }
 
-// Glyphs are for a terminal: into a pipe the shade rows stay bytes 0xB2 under
-// a UTF-8 locale too (and no locale is loaded for them).
-TEST(GeneratorTerminal, IntoAPipeTheRowsAreTheBoardsBytesWhateverTheLocale) {
-  TempDir dir;
-  dir.write("ACTIVITY.1", test::dos_text(test::example_log_lines()));
-  dir.write("BBSTSC.CFG", kConfig);
-  tsc::test::RunOptions options;
-  options.cwd = dir.path();
-  options.env = kUtf8;
-  const tsc::test::RunResult run =
-      tsc::test::run_program(tsc::test::bin_path("bbstsc2"), {}, options);
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out.rfind("\n" + std::string(79, '\xB2') + "\n", 0), 0u);
-  EXPECT_EQ(run.out.find("\u2593"), std::string::npos);
+// Into a pipe the progress rows are the same lines without escape sequences:
+// the shade as its glyph where the locale, as the environment names it, is
+// UTF-8, else as the board's byte 0xB2.
+TEST(GeneratorTerminal, IntoAPipeTheShadeIsAGlyphOnlyUnderAUtf8Locale) {
+  struct Case {
+    std::vector<std::string> env;
+    bool glyph;
+  };
+  const Case cases[] = {
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"}, true},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=en_US.utf8"}, true},
+      {{"LC_ALL=", "LC_CTYPE=de_DE.UTF-8@euro", "LANG=C"}, true},
+      {{"LC_ALL=C", "LC_CTYPE=", "LANG=C.UTF-8"}, false},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=POSIX"}, false},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=en_US"}, false},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=en_US.ISO-8859-1"}, false},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG="}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env[0] + " " + c.env[1] + " " + c.env[2]);
+    TempDir dir;
+    dir.write("ACTIVITY.1", test::dos_text(test::example_log_lines()));
+    dir.write("BBSTSC.CFG", kConfig);
+    tsc::test::RunOptions options;
+    options.cwd = dir.path();
+    options.env = c.env;
+    const tsc::test::RunResult run =
+        tsc::test::run_program(tsc::test::bin_path("bbstsc2"), {}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::string shade;
+    for (int i = 0; i < 79; ++i) shade += c.glyph ? "\u2593" : "\xB2";
+    EXPECT_EQ(run.out.rfind("\n" + shade + "\n", 0), 0u) << run.out.substr(0, 200);
+    EXPECT_EQ(run.out.find("\x1b"), std::string::npos);
+  }
 }
 
 TEST(GeneratorTerminal, AStopWaitsForAKeyBelowTheColouredProgressRows) {
