@@ -43,6 +43,10 @@ bool run_once(char** command) {
 
 // Seconds for `repeat` runs; exits the program when a run fails.
 double timed(char** command, int repeat) {
+  // What the runs before left to write out is written first, untimed, so that
+  // no run pays for another's output: a run that writes 230 MB would
+  // otherwise slow the next one down by a varying amount.
+  ::sync();
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < repeat; ++i) {
     if (!run_once(command)) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make bench: the callers display generator on large made-up activity logs.
 #
-# First the ratios, each in pairs of runs taken back to back with the order
+# First the ratios, each in pairs of runs taken back to back (what earlier
+# runs wrote is synced, untimed, before each) with the order
 # turned round from pair to pair, on a warm page cache (min, median and max
 # over the pairs), beside the target each is held to:
 #   - bbstsc2 on a log of mostly other days' calls, against the floor (a

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "generator/caller_row.h"
 #include "shared/cp437.h"
 
@@ -45,38 +49,19 @@ JsonByte json_byte(unsigned char c) {
   return out;
 }
 
-// Each byte of text as the row shows it (`shown`), then as a JSON string has
-// it: a table of the 256, made once for each way of showing.
+// Each byte as a JSON string has it: a table of the 256, made once, as the
+// program starts.
 struct JsonBytes {
   JsonByte as[256];
 };
 
-JsonBytes table_of(char (*shown)(char)) {
+JsonBytes json_table() {
   JsonBytes t{};
-  for (int b = 0; b < 256; ++b) {
-    t.as[b] = json_byte(static_cast<unsigned char>(shown(static_cast<char>(b))));
-  }
+  for (int b = 0; b < 256; ++b) t.as[b] = json_byte(static_cast<unsigned char>(b));
   return t;
 }
 
-char as_it_stands(char c) {
-  return c;
-}
-
-const JsonBytes& plain_bytes() {
-  static const JsonBytes table = table_of(as_it_stands);
-  return table;
-}
-
-const JsonBytes& caller_bytes() {
-  static const JsonBytes table = table_of(shown_caller_byte);
-  return table;
-}
-
-const JsonBytes& time_bytes() {
-  static const JsonBytes table = table_of(shown_time_byte);
-  return table;
-}
+const JsonBytes kJsonBytes = json_table();
 
 // The longest a text of `size` bytes becomes, with its quotes, and the
 // room a string's last byte may write past it.
@@ -131,14 +116,59 @@ char* put_speed(char* to, const CallRecord& call) {
   return put(to, digits.substr(0, kLongestNumber));
 }
 
-std::string_view end_text(char end_flag) {
-  if (end_flag == 'X') return "\"carrier\"";
-  if (end_flag == 'E') return "\"time limit\"";
-  return "\"normal\"";
+// Each fixed text written as a constant, so that it takes a store or two.
+char* put_end(char* to, char end_flag) {
+  if (end_flag == 'X') return put(to, "\"carrier\"");
+  if (end_flag == 'E') return put(to, "\"time limit\"");
+  return put(to, "\"normal\"");
 }
 
-std::string_view flag_text(bool value) {
-  return value ? "true" : "false";
+char* put_flag(char* to, bool value) {
+  return value ? put(to, "true") : put(to, "false");
+}
+
+char* put_node(char* to, int node) {
+  if (node >= 0 && node < 10) {
+    *to++ = static_cast<char>('0' + node);
+    return to;
+  }
+  return std::to_chars(to, to + kLongestNumber, node).ptr;
+}
+
+// A text as its row shows it, as a JSON string. Where every byte stands in
+// a JSON string as it is (the usual time, name and place), the text is
+// copied whole, 32 bytes at a time: the row's room leaves them readable, and
+// the line's room takes what is written past the text. Otherwise it goes
+// byte by byte through the table.
+char* put_shown(char* to, std::string_view text) {
+#if defined(__SSE2__)
+  static_assert(kRowSlack >= 32);
+  if (text.size() <= 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + 16));
+    // A bit for each byte that is written otherwise: from 128 up (its top
+    // bit), a quote, a backslash, a control byte.
+    auto escaped = [](__m128i v) {
+      const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+      const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+      const __m128i control = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ')),
+                                           _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_or_si128(v, quote), _mm_or_si128(backslash, control))));
+    };
+    std::uint32_t written_otherwise = escaped(low) | escaped(high) << 16;
+    if (text.size() < 32) written_otherwise &= (std::uint32_t{1} << text.size()) - 1;
+    if (written_otherwise == 0) {
+      *to++ = '"';
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), high);
+      to += text.size();
+      *to++ = '"';
+      return to;
+    }
+  }
+#endif
+  return put_string(to, text, kJsonBytes);
 }
 
 }  // namespace
@@ -146,7 +176,7 @@ std::string_view flag_text(bool value) {
 void append_json_string(std::string& out, std::string_view cp437_text) {
   const std::size_t at = out.size();
   out.resize(at + longest_string(cp437_text.size()));
-  const char* end = put_string(out.data() + at, cp437_text, plain_bytes());
+  const char* end = put_string(out.data() + at, cp437_text, kJsonBytes);
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
@@ -156,13 +186,13 @@ static_assert(200 + longest_string(5) + longest_string(26) + longest_string(kPla
                   5 * kLongestNumber <=
               kLongestCallJson);
 
-char* put_call_json(char* to, const CallRecord& call, int node) {
+char* put_call_json(char* to, const CallRecord& call, int node, const ShownTexts& shown) {
   to = put(to, "{\"time\":");
-  to = put_string(to, without_blank_end(call.start_time), time_bytes());
+  to = put_shown(to, shown.time);
   to = put(to, ",\"user\":");
-  to = put_string(to, without_blank_end(user_name_cut(call.user_name)), caller_bytes());
+  to = put_shown(to, shown.name);
   to = put(to, ",\"place\":");
-  to = put_string(to, without_blank_end(place_cut(call)), caller_bytes());
+  to = put_shown(to, shown.place);
   to = put(to, ",\"speed\":");
   to = put_speed(to, call);
   to = put(to, ",\"minutes\":");
@@ -172,17 +202,25 @@ char* put_call_json(char* to, const CallRecord& call, int node) {
   to = put(to, ",\"downloads\":");
   to = put_number(to, call.downloads);
   to = put(to, ",\"new_user\":");
-  to = put(to, flag_text(call.mark == kNewUserMark));
+  to = put_flag(to, call.mark == kNewUserMark);
   to = put(to, ",\"comment\":");
-  to = put(to, flag_text(call.comment_flag == 'C'));
+  to = put_flag(to, call.comment_flag == 'C');
   to = put(to, ",\"paged\":");
-  to = put(to, flag_text(call.paged_flag == 'P'));
+  to = put_flag(to, call.paged_flag == 'P');
   to = put(to, ",\"end\":");
-  to = put(to, end_text(call.end_flag));
+  to = put_end(to, call.end_flag);
   to = put(to, ",\"node\":");
-  to = std::to_chars(to, to + kLongestNumber, node).ptr;
+  to = put_node(to, node);
   *to++ = '}';
   return to;
+}
+
+char* put_call_json(char* to, const CallRecord& call, int node) {
+  // The texts as a row shows them, from a row of the call's own.
+  std::string room;
+  ShownTexts shown;
+  put_caller_row(call, "OFF", false, room, &shown);
+  return put_call_json(to, call, node, shown);
 }
 
 void append_call_json(std::string& out, const CallRecord& call, int node) {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "generator/call_parser.h"
+#include "generator/caller_row.h"
 
 namespace tsc::generator {
 
@@ -22,7 +23,10 @@ namespace tsc::generator {
 inline constexpr std::size_t kLongestCallJson = 1024;
 
 // The object of the call, without a line end, written at `to` (room for
-// kLongestCallJson bytes); returns where it ends.
+// kLongestCallJson bytes); returns where it ends. Its texts are those its
+// row shows, as put_caller_row gives them in `shown`; without them, the
+// row is built here for them.
+char* put_call_json(char* to, const CallRecord& call, int node, const ShownTexts& shown);
 char* put_call_json(char* to, const CallRecord& call, int node);
 // The same after what `out` holds.
 void append_call_json(std::string& out, const CallRecord& call, int node);

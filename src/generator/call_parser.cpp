@@ -85,7 +85,11 @@ LineSpeed speed_of_line(const LogLine& line, std::size_t local, std::size_t bps)
     if (at >= 5 && columns[at - 1] == '0' && columns[at - 2] == '0') {
       const std::string_view before = columns.substr(at - 5, 5);
       for (const TableSpeed& speed : kSpeedTable) {
-        if (before == speed.before_bps && (table == nullptr || &speed > table)) table = &speed;
+        // Five bytes each: compared as five, without a call.
+        if (std::memcmp(before.data(), speed.before_bps.data(), 5) == 0 &&
+            (table == nullptr || &speed > table)) {
+          table = &speed;
+        }
       }
     }
     std::size_t digits_from = at;
@@ -239,7 +243,11 @@ const CallRecord* CallStream::next() {
 bool CallStream::walk_to_close() {
   for (;;) {
     // Only a line that holds the run date can open a call.
-    if (!parser_.call_open()) lines_.skip_lines_without(parser_.call_start_text());
+    // The lines of the call before may have told where the next one starts.
+    if (!parser_.call_open()) {
+      lines_.skip_lines_without(parser_.call_start_text(),
+                                parser_.call_start_text_from(lines_.position()));
+    }
     if (lines_.at_end()) return false;
     const LogLine line = lines_.read_line();
     // No call is open after a close, so the line after a separator line is

@@ -75,6 +75,11 @@ class CallParser {
   const CallRecord& record();
   // The text a line must hold to start a call: the run date.
   const LogText& call_start_text() const { return run_date_text_; }
+  // Where that text next stands in the log from `place` on, when the lines
+  // so far have told it; LogLineReader::kUnknownPlace otherwise.
+  std::uint64_t call_start_text_from(std::uint64_t place) const {
+    return run_date_ahead_.next_place_from(place);
+  }
 
   // Ends the open call once its row has been written: the next call counts
   // its messages and downloads from 0.

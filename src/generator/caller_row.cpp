@@ -29,15 +29,9 @@ ShownBytes table_of(char (*shown)(char)) {
   return t;
 }
 
-const ShownBytes& caller_bytes() {
-  static const ShownBytes table = table_of(shown_caller_byte);
-  return table;
-}
-
-const ShownBytes& time_bytes() {
-  static const ShownBytes table = table_of(shown_time_byte);
-  return table;
-}
+// Made once, as the program starts.
+const ShownBytes kCallerBytes = table_of(shown_caller_byte);
+const ShownBytes kTimeBytes = table_of(shown_time_byte);
 
 // Puts `text` at `to`, each byte as `table` shows it; returns where it ends.
 char* put_shown(char* to, std::string_view text, const ShownBytes& table) {
@@ -50,9 +44,14 @@ char* put(char* to, std::string_view text) {
   return to + text.size();
 }
 
-char* put_blanks(char* to, std::size_t count) {
-  std::memset(to, ' ', count);
-  return to + count;
+// Fills a name's or a place's columns with blanks, and a few more that the
+// row writes over next; returns `to`.
+constexpr std::size_t kBlankColumns = 32;
+static_assert(kBlankColumns >= kPlaceColumns && kBlankColumns >= 26);
+
+char* put_blank_columns(char* to) {
+  std::memset(to, ' ', kBlankColumns);
+  return to;
 }
 
 std::string shown_text(std::string_view text, const ShownBytes& table) {
@@ -140,15 +139,15 @@ std::string_view place_cut(const CallRecord& call) {
 }
 
 std::string shown_start_time(const CallRecord& call) {
-  return shown_text(without_blank_end(call.start_time), time_bytes());
+  return shown_text(without_blank_end(call.start_time), kTimeBytes);
 }
 
 std::string shown_user_name(std::string_view user_name) {
-  return shown_text(without_blank_end(user_name_cut(user_name)), caller_bytes());
+  return shown_text(without_blank_end(user_name_cut(user_name)), kCallerBytes);
 }
 
 std::string shown_place(const CallRecord& call) {
-  return shown_text(without_blank_end(place_cut(call)), caller_bytes());
+  return shown_text(without_blank_end(place_cut(call)), kCallerBytes);
 }
 
 void append_speed_cell(std::string& out, std::string_view digits) {
@@ -163,9 +162,8 @@ void append_count_text(std::string& out, float value) {
   out.append(text, put_count(text, value));
 }
 
-bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::string& row,
-                      bool every_speed) {
-  if (call.user_name == kNoUserName) return false;
+std::string_view put_caller_row(const CallRecord& call, std::string_view local_mode,
+                                bool every_speed, std::string& room, ShownTexts* shown) {
   std::string_view speed = call.speed_cell;
   std::string logged_cell;
   if (speed == kLocalSpeed && local_mode == "ON") {
@@ -174,44 +172,60 @@ bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::
     append_speed_cell(logged_cell, call.logged_speed);
     speed = logged_cell;
   }
-  char minutes[kLongestCount], messages[kLongestCount], downloads[kLongestCount];
-  const std::string_view minutes_text(minutes, put_count(minutes, call.minutes));
-  const std::string_view messages_text(messages, put_count(messages, call.messages));
-  const std::string_view downloads_text(downloads, put_count(downloads, call.downloads));
   // A longer name is cut, so the columns after it stay in place.
   const std::string_view name = user_name_cut(call.user_name);
   const std::string_view place = place_cut(call);
 
-  // The row is put together in place, its length known first.
+  // The row is put together in place, in room for its longest counts and for
+  // whole vectors written and read past its end.
   constexpr std::string_view kTimeColour = "@09@", kAfterTime = "@0E@", kPlaceColour = "@0A@",
                              kCountColour = "@0F@", kFlagColour = "@0E@";
-  row.resize(kTimeColour.size() + call.start_time.size() + kAfterTime.size() + call.mark.size() +
-             kNameColumns + kPlaceColour.size() + kPlaceColumns + kSpeedColour.size() +
-             speed.size() + kCountColour.size() + minutes_text.size() + 2 + kCountColour.size() +
-             messages_text.size() + 2 + downloads_text.size() + kFlagColour.size() + 3);
-  char* at = row.data();
+  const std::size_t longest =
+      kTimeColour.size() + call.start_time.size() + kAfterTime.size() + call.mark.size() +
+      kNameColumns + kPlaceColour.size() + kPlaceColumns + kSpeedColour.size() + speed.size() +
+      2 * kCountColour.size() + 3 * kLongestCount + 4 + kFlagColour.size() + 3 + kRowSlack;
+  if (room.size() < longest) room.resize(longest);
+  char* const row = room.data();
+  char* at = row;
   at = put(at, kTimeColour);
-  at = put_shown(at, call.start_time, time_bytes());
+  const char* time = at;
+  at = put_shown(at, call.start_time, kTimeBytes);
   at = put(at, kAfterTime);
   at = put(at, call.mark);
-  at = put_shown(at, name, caller_bytes());
-  at = put_blanks(at, kNameColumns - name.size());
+  // Each text over the blanks of its columns.
+  const char* name_at = put_blank_columns(at);
+  at = put_shown(at, name, kCallerBytes);
+  at += kNameColumns - name.size();
   at = put(at, kPlaceColour);
-  at = put_shown(at, place, caller_bytes());
-  at = put_blanks(at, kPlaceColumns - place.size());
+  const char* place_at = put_blank_columns(at);
+  at = put_shown(at, place, kCallerBytes);
+  at += kPlaceColumns - place.size();
   at = put(at, kSpeedColour);
   at = put(at, speed);
   at = put(at, kCountColour);
-  at = put(at, minutes_text);
-  at = put_blanks(at, 2);
+  at += put_count(at, call.minutes);
+  at = put(at, "  ");
   at = put(at, kCountColour);
-  at = put(at, messages_text);
-  at = put_blanks(at, 2);
-  at = put(at, downloads_text);
+  at += put_count(at, call.messages);
+  at = put(at, "  ");
+  at += put_count(at, call.downloads);
   at = put(at, kFlagColour);
   *at++ = call.comment_flag;
   *at++ = call.paged_flag;
   *at++ = call.end_flag;
+  if (shown != nullptr) {
+    shown->time = std::string_view(time, without_blank_end(call.start_time).size());
+    shown->name = std::string_view(name_at, without_blank_end(name).size());
+    shown->place = std::string_view(place_at, without_blank_end(place).size());
+  }
+  return std::string_view(row, static_cast<std::size_t>(at - row));
+}
+
+bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::string& row,
+                      bool every_speed) {
+  if (call.user_name == kNoUserName) return false;
+  std::string room;
+  row.assign(put_caller_row(call, local_mode, every_speed, room));
   return true;
 }
 

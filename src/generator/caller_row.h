@@ -19,6 +19,26 @@ namespace tsc::generator {
 bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::string& row,
                       bool every_speed = false);
 
+// Where a row shows the call's texts, as it shows them: the time, and the
+// name and the place without the blanks that fill their columns. Views into
+// the room the row was built in; each may be read kRowSlack bytes from its
+// start.
+struct ShownTexts {
+  std::string_view time;
+  std::string_view name;
+  std::string_view place;
+};
+
+// How many bytes past a row's end its room holds.
+inline constexpr std::size_t kRowSlack = 32;
+
+// The same row for any call, built in `room` (grown to fit it and kRowSlack
+// bytes more, never shrunk, so that a run's rows take no allocation): a view
+// of it there, and with `shown`, where it shows the call's texts.
+std::string_view put_caller_row(const CallRecord& call, std::string_view local_mode,
+                                bool every_speed, std::string& room,
+                                ShownTexts* shown = nullptr);
+
 // The speed cell for the digits of a logged speed: "@0D@", the digits right
 // aligned in five columns and a blank (" 1200 ", "19200 "), or six digits.
 void append_speed_cell(std::string& out, std::string_view digits);

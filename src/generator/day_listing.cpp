@@ -153,7 +153,6 @@ CallOutputs::CallOutputs(LineSink& display, LineSink* json, std::string_view loc
                          std::optional<std::size_t> last, bool every_speed)
     : display_(display), json_(json), local_mode_(local_mode), every_speed_(every_speed) {
   if (last) kept_.emplace(*last);
-  row_.reserve(256);
 }
 
 void CallOutputs::take(const CallRecord& call, int node) {
@@ -173,12 +172,13 @@ void CallOutputs::finish() {
 }
 
 void CallOutputs::write(const CallRecord& call, int node) {
-  if (!build_caller_row(call, local_mode_, row_, every_speed_)) return;
-  display_.write_line(row_);
+  if (call.user_name == kNoUserName) return;
+  ShownTexts shown;
+  display_.write_line(put_caller_row(call, local_mode_, every_speed_, row_room_, &shown));
   if (json_ == nullptr) return;
   char line[kLongestCallJson];
-  json_->write_line(
-      std::string_view(line, static_cast<std::size_t>(put_call_json(line, call, node) - line)));
+  const char* end = put_call_json(line, call, node, shown);
+  json_->write_line(std::string_view(line, static_cast<std::size_t>(end - line)));
 }
 
 void list_day(const std::vector<NodeLog>& logs, std::string_view run_date,

@@ -95,7 +95,7 @@ class CallOutputs {
   std::string local_mode_;
   bool every_speed_;
   std::optional<KeptCalls> kept_;
-  std::string row_;
+  std::string row_room_;
 };
 
 // Writes every listed call of the run date to `out`, oldest first, and then

@@ -150,8 +150,8 @@ bool TextAhead::search(const LogLine& line) {
   return found_ && next_ + text_.text.size() <= here + line.filled;
 }
 
-void LogLineReader::skip_lines_without(const LogText& text) {
-  for (;;) {
+void LogLineReader::skip_lines_without(const LogText& text, std::uint64_t known_place) {
+  for (;; known_place = kUnknownPlace) {
     const std::string_view block = log_.buffered();
     if (block.empty()) return;
     // Up to the first NUL or LF before a CR, every CR ends a line and the
@@ -164,7 +164,14 @@ void LogLineReader::skip_lines_without(const LogText& text) {
     // The lines up to the last CR before the text, or before the end of the
     // clear stretch, cannot hold it; the line after that CR is the one to
     // read (and with no CR, the line here).
-    const std::size_t found = find_text(block.data(), clear, block.size(), text);
+    // A place known already is the first from here, and tells whether the
+    // clear stretch holds the text.
+    std::size_t found = kTextNotFound;
+    if (known_place == kUnknownPlace || known_place < here) {
+      found = find_text(block.data(), clear, block.size(), text);
+    } else if (known_place - here + text.text.size() <= clear) {
+      found = static_cast<std::size_t>(known_place - here);
+    }
     const std::size_t cr = last_cr_before(block, found != kTextNotFound ? found : clear);
     if (cr == kTextNotFound) return;
     log_.skip(cr + 1);

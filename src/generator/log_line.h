@@ -47,6 +47,8 @@ class LogLineReader {
 
   // Whether the log has no more data, so no further line can be read.
   bool at_end() { return log_.at_end(); }
+  // Where the next line starts in the log.
+  std::uint64_t position() const { return log_.position(); }
 
   // Reads the next line; the result is the line buffer. The line stays as it
   // is through the next read too (two buffers take turns), so that a call's
@@ -58,7 +60,10 @@ class LogLineReader {
   // the end of the data). Each block of the log is searched for the text
   // once; where a block holds a NUL or an LF right before a CR, which move
   // bytes in or out of a line, the lines around them are left to read_line.
-  void skip_lines_without(const LogText& text);
+  // `known_place`, when not kUnknownPlace, is where the text next stands in
+  // the log from the current position on, as a search already found.
+  static constexpr std::uint64_t kUnknownPlace = static_cast<std::uint64_t>(-1);
+  void skip_lines_without(const LogText& text, std::uint64_t known_place = kUnknownPlace);
 
  private:
   void append(const char* bytes, std::size_t count);
@@ -112,6 +117,13 @@ class TextAhead {
     // The line's columns are its bytes: it holds the text when the text's
     // next place ends within them.
     return found_ && next_ + text_.text.size() <= here + line.filled;
+  }
+
+  // Where the text next stands in the log from `place` on, when the last
+  // search tells it; LogLineReader::kUnknownPlace otherwise.
+  std::uint64_t next_place_from(std::uint64_t place) const {
+    if (found_ && searched_from_ <= place && next_ >= place) return next_;
+    return LogLineReader::kUnknownPlace;
   }
 
  private:

@@ -154,10 +154,7 @@ class DisplayLines final : public LineSink {
 class JsonLines final : public LineSink {
  public:
   explicit JsonLines(OutputFile& file) : file_(file) {}
-  void write_line(std::string_view line) override {
-    file_.write(line);
-    file_.write("\n");
-  }
+  void write_line(std::string_view line) override { file_.write(line, "\n"); }
 
  private:
   OutputFile& file_;

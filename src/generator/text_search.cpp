@@ -159,4 +159,9 @@ void find_texts(const char* bytes, std::size_t readable, const LogText* texts,
   kFinder(bytes, readable, texts, sizes, count, found);
 }
 
+void find_texts_portably(const char* bytes, std::size_t readable, const LogText* texts,
+                         const std::size_t* sizes, std::size_t count, std::size_t* found) {
+  find_each_portably(bytes, readable, texts, sizes, count, found);
+}
+
 }  // namespace tsc::generator

@@ -76,4 +76,9 @@ std::size_t find_text(const char* bytes, std::size_t size, std::size_t readable,
 void find_texts(const char* bytes, std::size_t readable, const LogText* texts,
                 const std::size_t* sizes, std::size_t count, std::size_t* found);
 
+// The same without vectors, as a processor without AVX2 searches: held to the
+// same results as find_texts by the tests.
+void find_texts_portably(const char* bytes, std::size_t readable, const LogText* texts,
+                         const std::size_t* sizes, std::size_t count, std::size_t* found);
+
 }  // namespace tsc::generator

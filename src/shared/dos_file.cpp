@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -124,8 +125,8 @@ std::size_t InputFile::read(char* buf, std::size_t size, SourcePlace where) {
 OutputFile::OutputFile(std::string_view name, SourcePlace where)
     : OutputFile(name, Writing::in_place, where) {}
 
-OutputFile::OutputFile(std::string_view name, Writing writing, SourcePlace where) : name_(name) {
-  buffer_.reserve(kWriteBufferSize);
+OutputFile::OutputFile(std::string_view name, Writing writing, SourcePlace where)
+    : name_(name), buffer_(new char[kWriteBufferSize]) {
   std::string path = resolve_dos_name(name);
   if (writing == Writing::whole || paths_guarded()) {
     // A file made anew on every run (the display file) is not synced: tsc-post
@@ -150,30 +151,45 @@ void OutputFile::open_whole(const std::string& path, bool synced, SourcePlace wh
 }
 
 OutputFile::OutputFile(FileDescriptor fd, std::string name)
-    : name_(std::move(name)), fd_(std::move(fd)) {
-  buffer_.reserve(kWriteBufferSize);
-}
+    : name_(std::move(name)), fd_(std::move(fd)), buffer_(new char[kWriteBufferSize]) {}
 
 void OutputFile::stop_for(int err, SourcePlace where) const {
   throw RunTimeStop(dos_error_text(err), name_, where);
 }
 
 OutputFile::~OutputFile() {
-  if (!whole_ && fd_.is_open()) fd_.write_all(buffer_);
+  if (!whole_ && fd_.is_open()) fd_.write_all(buffered());
+}
+
+void OutputFile::append(std::string_view bytes) {
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
 }
 
 void OutputFile::write(std::string_view bytes, SourcePlace where) {
-  if (buffer_.size() + bytes.size() > kWriteBufferSize) flush(where);
+  if (used_ + bytes.size() > kWriteBufferSize) flush(where);
   if (bytes.size() >= kWriteBufferSize) {
     if (int err = out().write_all(bytes)) stop_for(err, where);
     return;
   }
-  buffer_.append(bytes);
+  append(bytes);
+}
+
+void OutputFile::write(std::string_view first, std::string_view second, SourcePlace where) {
+  // Where both fit, neither write on its own would write the buffer out.
+  if (first.size() < kWriteBufferSize && second.size() < kWriteBufferSize &&
+      used_ + first.size() + second.size() <= kWriteBufferSize) {
+    append(first);
+    append(second);
+    return;
+  }
+  write(first, where);
+  write(second, where);
 }
 
 void OutputFile::flush(SourcePlace where) {
-  const int err = out().write_all(buffer_);
-  buffer_.clear();
+  const int err = out().write_all(buffered());
+  used_ = 0;
   if (err != 0) stop_for(err, where);
 }
 

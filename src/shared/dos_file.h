@@ -8,6 +8,7 @@
 // place of the failure. Files close themselves, keeping what was written.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   void write(std::string_view bytes, SourcePlace where = SourcePlace::here());
+  // The same as writing `first` and then `second`, in one call: a line and
+  // its line end.
+  void write(std::string_view first, std::string_view second,
+             SourcePlace where = SourcePlace::here());
   // Writes out the buffer and closes the file, reporting any failure; a file
   // written whole is then put in place.
   void close(SourcePlace where = SourcePlace::here());
@@ -96,7 +101,10 @@ class OutputFile {
   Replacement replacement_;  // written whole
   bool whole_ = false;
   bool synced_ = false;  // a file written whole is synced before it is put in place
-  std::string buffer_;
+  void append(std::string_view bytes);
+  std::string_view buffered() const { return {buffer_.get(), used_}; }
+  std::unique_ptr<char[]> buffer_;  // what is yet to be written out
+  std::size_t used_ = 0;
 };
 
 }  // namespace tsc

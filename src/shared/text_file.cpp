@@ -212,8 +212,7 @@ double parse_number_prefix(std::string_view text, bool radix_prefixes, std::size
 }
 
 void print_text_line(OutputFile& out, std::string_view text, SourcePlace where) {
-  out.write(text, where);
-  out.write("\r\n", where);
+  out.write(text, "\r\n", where);
 }
 
 void print_number_line(OutputFile& out, double value, SourcePlace where) {
