@@ -36,8 +36,7 @@ inline constexpr std::size_t kRowSlack = 32;
 // bytes more, never shrunk, so that a run's rows take no allocation): a view
 // of it there, and with `shown`, where it shows the call's texts.
 std::string_view put_caller_row(const CallRecord& call, std::string_view local_mode,
-                                bool every_speed, std::string& room,
-                                ShownTexts* shown = nullptr);
+                                bool every_speed, std::string& room, ShownTexts* shown = nullptr);
 
 // The speed cell for the digits of a logged speed: "@0D@", the digits right
 // aligned in five columns and a blank (" 1200 ", "19200 "), or six digits.
