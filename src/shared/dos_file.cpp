@@ -134,9 +134,20 @@ OutputFile::OutputFile(std::string_view name, Writing writing, SourcePlace where
     open_whole(path, writing == Writing::whole, where);
     return;
   }
+  // An old file is written over and cut to its new length as it closes, not
+  // emptied first: emptying a file that holds data costs the file system a
+  // transaction of its own (on ext4 as much as the rest of a short run), and
+  // a reader finds the old list whole until the new one is written.
   int err = 0;
-  fd_ = FileDescriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666, &err);
+  fd_ = FileDescriptor::open(path, O_WRONLY | O_CREAT, 0666, &err);
   if (!fd_.is_open()) throw RunTimeStop(dos_open_error_text(err, path), name_, where);
+  struct stat st {};
+  if (::fstat(fd_.get(), &st) != 0) {
+    err = errno;
+    fd_ = FileDescriptor();
+    throw RunTimeStop(dos_open_error_text(err, path), name_, where);
+  }
+  if (S_ISREG(st.st_mode)) old_size_ = st.st_size;
 }
 
 void OutputFile::open_whole(const std::string& path, bool synced, SourcePlace where) {
@@ -158,7 +169,20 @@ void OutputFile::stop_for(int err, SourcePlace where) const {
 }
 
 OutputFile::~OutputFile() {
-  if (!whole_ && fd_.is_open()) fd_.write_all(buffered());
+  if (whole_ || !fd_.is_open()) return;
+  fd_.write_all(buffered());
+  cut_old_tail();
+}
+
+// What is left of the old file past the bytes written goes: the file holds
+// exactly what this run wrote, as if it had been emptied first.
+int OutputFile::cut_old_tail() {
+  if (old_size_ == 0) return 0;
+  const off_t written = ::lseek(fd_.get(), 0, SEEK_CUR);
+  if (written < 0) return errno;
+  if (written >= old_size_) return 0;
+  old_size_ = 0;
+  return ::ftruncate(fd_.get(), written) == 0 ? 0 : errno;
 }
 
 void OutputFile::append(std::string_view bytes) {
@@ -201,6 +225,7 @@ void OutputFile::close(SourcePlace where) {
   }
   if (!fd_.is_open()) return;
   flush(where);
+  if (int err = cut_old_tail()) stop_for(err, where);
   if (int err = fd_.close()) stop_for(err, where);
 }
 

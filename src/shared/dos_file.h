@@ -59,7 +59,9 @@ enum class Writing {
 
 class OutputFile {
  public:
-  // Creates the file, or empties an existing one of that name. While paths are
+  // Creates the file, or writes over an existing one of that name, which is
+  // cut to what was written when it closes (also when a stop closes it).
+  // While paths are
   // guarded (shared/guarded_path.h) it is written whole instead: in a tree
   // another user can change, a link or a second name of an old file must not
   // have it write into another file, and a screen that is the very same file
@@ -95,9 +97,11 @@ class OutputFile {
   void open_whole(const std::string& path, bool synced, SourcePlace where);
   const FileDescriptor& out() const { return whole_ ? replacement_.file() : fd_; }
   void flush(SourcePlace where);
+  int cut_old_tail();
   [[noreturn]] void stop_for(int err, SourcePlace where) const;
   std::string name_;
   FileDescriptor fd_;        // written in place
+  off_t old_size_ = 0;       // what an old file written over held, until it is cut
   Replacement replacement_;  // written whole
   bool whole_ = false;
   bool synced_ = false;  // a file written whole is synced before it is put in place

@@ -103,6 +103,36 @@ TEST_F(DosFile, WhatWasWrittenStaysWhenTheFileIsNotClosedExplicitly) {
   EXPECT_EQ(dir_.read("A.TXT"), "kept");
 }
 
+TEST_F(DosFile, AnOldFileIsWrittenOverAndCutToWhatThisRunWrote) {
+  struct Case {
+    const char* what;
+    std::string old_bytes, new_bytes;
+    bool closed;  // else a stop leaves it to the destructor
+  };
+  const Case cases[] = {
+      {"longer old file, closed", std::string(70000, 'o'), "new list\r\n", true},
+      {"longer old file, a stop", std::string(70000, 'o'), "new", false},
+      {"nothing written before a stop", "old list\r\n", "", false},
+      {"shorter old file", "old", std::string(70000, 'n'), true},
+      {"same length", "old", "new", true},
+  };
+  for (const Case& c : cases) {
+    dir_.write("CALLERS.BBS", c.old_bytes);
+    ASSERT_EQ(link("CALLERS.BBS", "SECOND.BBS"), 0);
+    {
+      OutputFile out("CALLERS.BBS");
+      // Until bytes go out, a reader still finds the old list whole.
+      EXPECT_EQ(dir_.read("CALLERS.BBS"), c.old_bytes) << c.what;
+      out.write(c.new_bytes);
+      if (c.closed) out.close();
+    }
+    EXPECT_EQ(dir_.read("CALLERS.BBS"), c.new_bytes) << c.what;
+    // Written over, not replaced: every name of the file has the new list.
+    EXPECT_EQ(dir_.read("SECOND.BBS"), c.new_bytes) << c.what;
+    ASSERT_EQ(unlink("SECOND.BBS"), 0);
+  }
+}
+
 TEST(DosErrorText, ErrnoMapsToTheDosTexts) {
   EXPECT_STREQ(dos_error_text(ENOENT), "File not found");
   EXPECT_STREQ(dos_error_text(EACCES), "Path/File access error");
