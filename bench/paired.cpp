@@ -5,7 +5,9 @@
 // Each side of a pair is REPEAT runs one after another, so that commands of
 // a millisecond or two are timed over many runs. Standard input is
 // /dev/null and standard output goes to OUTPUT (not /dev/null: grep stops at
-// its first match when it sees its output go there). One run of each comes
+// its first match when it sees its output go there), opened once and
+// written over by every run from its start: emptying it before each run would
+// charge the run that wrote more for the file system's work. One run of each comes
 // first, untimed, so that both find the page cache warm.
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -20,7 +22,7 @@
 
 namespace {
 
-const char* g_output = nullptr;
+int g_output = -1;
 
 // Runs the command to its end; false when it could not run or did not exit 0.
 bool run_once(char** command) {
@@ -28,10 +30,9 @@ bool run_once(char** command) {
   if (pid < 0) return false;
   if (pid == 0) {
     int null_in = open("/dev/null", O_RDONLY);
-    int out = open(g_output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (null_in < 0 || out < 0) _exit(126);
+    if (null_in < 0 || lseek(g_output, 0, SEEK_SET) != 0) _exit(126);
     dup2(null_in, 0);
-    dup2(out, 1);
+    dup2(g_output, 1);
     execvp(command[0], command);
     std::perror(command[0]);
     _exit(127);
@@ -83,7 +84,11 @@ int main(int argc, char** argv) {
                  "usage: tsc-bench-paired PAIRS REPEAT OUTPUT -- A [ARGS...] -- B [ARGS...]\n");
     return 2;
   }
-  g_output = argv[3];
+  g_output = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (g_output < 0) {
+    std::perror(argv[3]);
+    return 1;
+  }
   a.push_back(nullptr);
   b.push_back(nullptr);
 
