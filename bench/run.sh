@@ -37,7 +37,7 @@ pairs=${TSC_BENCH_PAIRS:-7}
 # The ratios that fail the bench when they miss their target: those the
 # generator meets with room to spare on a machine that others share. The
 # rest are reported beside their targets.
-held_ratios=("bbstsc2, mostly other days / floor")
+held_ratios=("bbstsc2, mostly other days / floor" "bbstsc2, empty log / /bin/true")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
