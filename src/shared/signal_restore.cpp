@@ -97,6 +97,10 @@ void give_back_and_stop(int sig) {
   default_action(sig, &mine);
   // Continued: ready for the next stop.
   ::sigaction(sig, &mine, nullptr);
+  // In an orphaned process group the kernel drops the stop and no SIGCONT
+  // comes, so the owner is told to take the terminal again all the same;
+  // after a real stop this is a second SIGCONT, which changes nothing.
+  ::raise(SIGCONT);
   errno = saved_errno;
 }
 

@@ -40,7 +40,9 @@ void set_signal_restore_modes(int input_fd, const termios* modes);
 // shell's: the leave bytes and the input modes are forgotten, so that a signal
 // that ends the program meanwhile sends nothing, until the owner sets them
 // anew. In the background, where the shell has the terminal, nothing is
-// given back. A stop that was being ignored stays ignored. Needs
+// given back. A stop that was being ignored stays ignored. Where the stop
+// cannot be carried out (an orphaned process group), the program is sent
+// SIGCONT at once, as if continued. Needs
 // arm_signal_restore first.
 void arm_stop_restore();
 // Disarms the terminal part and the stop handling; the signals are put back

@@ -143,6 +143,10 @@ TEST(SignalRestore, AStopGivesTheTerminalBackThenNothingUntilItIsTakenAgain) {
     ASSERT_EQ(pipe(out), 0);
     const pid_t pid = fork();
     if (pid == 0) {
+      // A group of its own under this one, as a shell starts a job: the
+      // kernel drops a stop in an orphaned group, which the test's own group
+      // is when the runner started it in a session of its own.
+      setpgid(0, 0);
       close(out[0]);
       termios raw = before;
       arm_signal_restore(out[1], "LEAVE");
@@ -180,6 +184,59 @@ TEST(SignalRestore, AStopGivesTheTerminalBackThenNothingUntilItIsTakenAgain) {
     ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
     EXPECT_EQ(after.c_lflag, shells.c_lflag);
   }
+}
+
+// A job whose shell has gone (its group orphaned) cannot be stopped: the
+// terminal is given back, the owner's SIGCONT handler is called at once to
+// take it again, and the program goes on.
+int g_continued_out = -1;
+
+TEST(SignalRestore, AStopThatCannotHappenHasTheOwnerTakeTheTerminalAgain) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // a session of its own: no group in it has a parent outside
+    close(out[0]);
+    g_continued_out = out[1];
+    signal(SIGCONT, [](int) {
+      ssize_t n = write(g_continued_out, "CONT", 4);
+      (void)n;
+    });
+    arm_signal_restore(out[1], "LEAVE");
+    set_signal_restore_modes(pty.slave, &before);
+    arm_stop_restore();
+    termios raw = before;
+    cfmakeraw(&raw);
+    tcsetattr(pty.slave, TCSANOW, &raw);
+    raise(SIGTSTP);
+    ssize_t n = write(out[1], "ON", 2);
+    (void)n;
+    _exit(7);
+  }
+  close(out[1]);
+  int status = 0;
+  waitpid(pid, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  std::string written;
+  char buf[64];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+    written.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(written, "LEAVECONTON");
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
 TEST(SignalRestore, DisarmedHandlersLeaveTheSignalAsItWas) {
