@@ -169,6 +169,10 @@ std::vector<std::unique_ptr<InputFile>> open_logs(const GeneratorOptions& option
   std::vector<std::unique_ptr<InputFile>> logs;
   if (options.logs.empty()) logs.push_back(std::make_unique<InputFile>(kLogName));
   for (const std::string& name : options.logs) logs.push_back(std::make_unique<InputFile>(name));
+  for (std::size_t i = 0; i < logs.size() && i < options.logs_being_copied.size(); ++i) {
+    if (options.logs_being_copied[i] != nullptr)
+      logs[i]->read_while_copied(*options.logs_being_copied[i]);
+  }
   return logs;
 }
 
@@ -228,6 +232,8 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
   CallOutputs outputs(display, json_lines ? &*json_lines : nullptr, config.local_mode, options.last,
                       options.all_speeds);
   list_logs(logs, run_date, options, outputs);
+  // Nothing is put in place for a log whose copy is not over yet.
+  for (const std::unique_ptr<InputFile>& log : logs) log->wait_until_copied();
 
   console.hold();
   show_progress_rows(console, kDoneFirstRow, kDoneLastRow);

@@ -12,6 +12,7 @@
 
 #include "shared/command_line.h"
 #include "shared/console.h"
+#include "shared/dos_file.h"
 #include "shared/file_descriptor.h"
 
 namespace tsc::generator {
@@ -26,6 +27,11 @@ struct GeneratorOptions {
   std::vector<std::string> hidden;  // --hide NAME, as given
   std::string json_file;            // --json FILE; empty: none
   bool all_speeds = false;          // --all-speeds
+  // No option: for a program that is still copying a log in as the run
+  // reads it (tsc-post). By the log's place (ACTIVITY.1 alone: 0); the run
+  // reads such a log as its copy gives it and puts nothing in place before
+  // the copy is over.
+  std::vector<FileBeingCopied*> logs_being_copied;
 
   // Whether any option was given; without one the run is the board's own.
   bool any() const {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -62,14 +63,17 @@ bool is_write_error(int err) {
   return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EROFS;
 }
 
-// Copies the rest of `from` to `to` from their current offsets: by the kernel
-// where it can, read and write otherwise. Returns the bytes copied.
+// Copies the rest of `from` to `to` from their current offsets, but no more
+// than `limit` bytes: by the kernel where it can, read and write otherwise.
+// Returns the bytes copied.
 std::uint64_t copy_bytes(const FileDescriptor& from, const FileDescriptor& to,
                          const std::string& source, const std::string& target,
-                         const std::string& step) {
+                         const std::string& step, std::uint64_t limit = UINT64_MAX) {
   std::uint64_t copied = 0;
-  for (;;) {
-    const ssize_t n = copy_file_range(from.get(), nullptr, to.get(), nullptr, kKernelChunk, 0);
+  while (copied < limit) {
+    const auto ask =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kKernelChunk, limit - copied));
+    const ssize_t n = copy_file_range(from.get(), nullptr, to.get(), nullptr, ask, 0);
     if (n == 0) return copied;
     if (n > 0) {
       copied += static_cast<std::uint64_t>(n);
@@ -80,8 +84,9 @@ std::uint64_t copy_bytes(const FileDescriptor& from, const FileDescriptor& to,
     fail_with_errno(step, is_write_error(errno) ? target : source, errno);
   }
   static char buf[kChunk];
-  for (;;) {
-    const ReadResult got = from.read(buf, sizeof buf);
+  while (copied < limit) {
+    const ReadResult got = from.read(
+        buf, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, limit - copied)));
     if (got.error != 0) fail_with_errno(step, source, got.error);
     if (got.count == 0) return copied;
     if (int err = to.write_all(std::string_view(buf, got.count))) {
@@ -89,6 +94,7 @@ std::uint64_t copy_bytes(const FileDescriptor& from, const FileDescriptor& to,
     }
     copied += got.count;
   }
+  return copied;
 }
 
 // The target's directory (opened by the guard's rule), its name there, and
@@ -172,30 +178,57 @@ bool copy_written_in_place(const Target& t) {
 
 }  // namespace
 
-void copy_log(const std::string& source, const std::string& target, const std::string& step) {
+void LogCopyInPlace::write() {
+  const std::uint64_t written = copy_bytes(from_, to_, source_, target_, step_, size_);
+  if (old_size_ > written && ftruncate(to_.get(), static_cast<off_t>(written)) != 0) {
+    fail_with_errno(step_, target_, errno);
+  }
+  if (int err = to_.close()) fail_with_errno(step_, target_, err);
+}
+
+ReadResult LogCopyInPlace::read_log(std::uint64_t offset, char* buf, std::size_t size) const {
+  if (offset >= size_) return {};
+  size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
+  for (;;) {
+    const ssize_t n = pread(from_.get(), buf, size, static_cast<off_t>(offset));
+    if (n >= 0) return {static_cast<std::size_t>(n), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+std::optional<LogCopyInPlace> begin_copy_log(const std::string& source, const std::string& target,
+                                             const std::string& step) {
   Source from = open_source(source, step);
   Target t = look_at_target(target, step);
   // The board's log may be the program directory's own copy already.
-  if (t.exists && same_file(t.old, from.st)) return;
+  if (t.exists && same_file(t.old, from.st)) return std::nullopt;
   const int dirfd = t.place.dir.get();
   remove_stale_beside(dirfd, t.place.name);
+  const auto size = static_cast<std::uint64_t>(from.st.st_size);
   if (copy_written_in_place(t)) {
     FileDescriptor to(
         openat(dirfd, t.place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat now;
     if (to.is_open() && fstat(to.get(), &now) == 0 && same_file(now, t.old)) {
-      const std::uint64_t copied = copy_bytes(from.fd, to, source, target, step);
-      if (static_cast<std::uint64_t>(now.st_size) > copied &&
-          ftruncate(to.get(), static_cast<off_t>(copied)) != 0) {
-        fail_with_errno(step, target, errno);
-      }
-      if (int err = to.close()) fail_with_errno(step, target, err);
-      return;
+      LogCopyInPlace copy;
+      copy.from_ = std::move(from.fd);
+      copy.to_ = std::move(to);
+      copy.size_ = size;
+      copy.old_size_ = static_cast<std::uint64_t>(now.st_size);
+      copy.source_ = source;
+      copy.target_ = target;
+      copy.step_ = step;
+      return copy;
     }
   }
   // A copy left by a run of another user is replaced all the same.
   replace(std::move(t), target, step, Durability::rename_only, OldFile::any,
-          [&](const FileDescriptor& to) { copy_bytes(from.fd, to, source, target, step); });
+          [&](const FileDescriptor& to) { copy_bytes(from.fd, to, source, target, step, size); });
+  return std::nullopt;
+}
+
+void copy_log(const std::string& source, const std::string& target, const std::string& step) {
+  if (std::optional<LogCopyInPlace> copy = begin_copy_log(source, target, step)) copy->write();
 }
 
 void check_log_copy(const std::string& source, const std::string& target, const std::string& step) {

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,11 +56,43 @@ void check_replaceable(const std::string& target, const std::string& step,
                        OldFile old_file = OldFile::writable);
 
 // Copies the board's log `source` into its copy `target` in the program
-// directory. Only tsc-post reads that copy, and only under its lock, so it is
-// written in place (a rename would have the file system flush the whole copy
-// to the disk on every run); a copy that is no plain file of one name, or one
-// the run may not write (left by a run of another user), is replaced instead.
+// directory: the log as it was when its copy began, its size then (a board on
+// another node may go on writing it meanwhile). Only tsc-post reads that copy,
+// and only under its lock, so it is written in place (a rename would have the
+// file system flush the whole copy to the disk on every run); a copy that is
+// no plain file of one name, or one the run may not write (left by a run of
+// another user), is replaced instead.
 void copy_log(const std::string& source, const std::string& target, const std::string& step);
+
+// A log's copy to be written in place, as copy_log writes it, with the log and
+// the copy open and nothing written yet. The copy may be written in one
+// thread while the log is read in another: neither touches anything else a
+// run holds, nor what the other changes.
+class LogCopyInPlace {
+ public:
+  // Writes the copy; the StepFailure of the step when that fails.
+  void write();
+  // Up to `size` of the bytes the copy is to hold from `offset` on, read from
+  // the log: none past the log's size when it was opened.
+  ReadResult read_log(std::uint64_t offset, char* buf, std::size_t size) const;
+
+ private:
+  friend std::optional<LogCopyInPlace> begin_copy_log(const std::string&, const std::string&,
+                                                      const std::string&);
+  FileDescriptor from_;
+  FileDescriptor to_;
+  std::uint64_t size_ = 0;      // the log's, when it was opened
+  std::uint64_t old_size_ = 0;  // the copy's, before
+  std::string source_;
+  std::string target_;
+  std::string step_;
+};
+
+// copy_log up to its writing in place: the copy to write then. Otherwise (the
+// copy replaced, or the log its own copy) the copy is complete, and nothing
+// is returned.
+std::optional<LogCopyInPlace> begin_copy_log(const std::string& source, const std::string& target,
+                                             const std::string& step);
 
 // What would stop copy_log from writing its copy `target`, as the StepFailure
 // it would throw; nothing is changed.

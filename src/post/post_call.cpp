@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "generator/day_listing.h"
 #include "generator/program.h"
 #include "post/call_marker.h"
 #include "post/host_files.h"
+#include "post/log_copy_thread.h"
 #include "post/steps.h"
 #include "shared/dos_file.h"
 #include "shared/guarded_path.h"
@@ -16,32 +18,71 @@
 namespace tsc::post {
 namespace {
 
-// The logs copied in: the generator reads them as they were when the run
-// began. Its options name the copies.
-generator::GeneratorOptions copy_logs(const PostRun& run, const BoardPaths& paths) {
-  generator::GeneratorOptions listing = run.options.listing;
+// The logs copied in, in their order: the generator reads them as they were
+// when their copies began, and its options name the copies. The last copy,
+// when it is written in place, goes on beside the generator (see
+// LogCopyThread); those before it are complete first, as ever.
+struct CopiedLogs {
+  generator::GeneratorOptions listing;
+  std::unique_ptr<LogCopyThread> last;  // null when every copy is complete
+  std::string last_copied;              // what -v says once it is
+
+  // Waits until the last copy is complete, or throws its failure.
+  void complete(const PostRun& run) {
+    if (!last) return;
+    last->wait_until_copied();
+    say(run, last_copied);
+  }
+};
+
+void copy_logs(const PostRun& run, const BoardPaths& paths, CopiedLogs& logs) {
+  logs.listing = run.options.listing;
   const std::vector<LogCopy> copies = log_copies(run, paths);
   for (const LogCopy& log : copies) {
     const std::string copy = in_program_dir(run, log.copy);
-    copy_log(log.source, copy, step::kCopyLog);
-    say(run, "copied " + log.source + " to " + copy);
+    const std::string copied = "copied " + log.source + " to " + copy;
+    std::optional<LogCopyInPlace> in_place = begin_copy_log(log.source, copy, step::kCopyLog);
+    if (in_place && &log == &copies.back()) {
+      logs.last = std::make_unique<LogCopyThread>(std::move(*in_place));
+      logs.last_copied = copied;
+      logs.listing.logs_being_copied.assign(copies.size(), nullptr);
+      logs.listing.logs_being_copied.back() = logs.last.get();
+      break;
+    }
+    if (in_place) in_place->write();
+    say(run, copied);
   }
-  if (!listing.logs.empty()) {
-    listing.logs.clear();
-    for (const LogCopy& log : copies) listing.logs.push_back(log.copy);
+  if (!logs.listing.logs.empty()) {
+    logs.listing.logs.clear();
+    for (const LogCopy& log : copies) logs.listing.logs.push_back(log.copy);
   }
-  listing.json_file = json_path(run);
-  return listing;
+  logs.listing.json_file = json_path(run);
 }
 
 // The generator, run in this process in the program directory (the current
 // one), as bbstsc2 runs there: BBSTSC.CFG and ACTIVITY.1 in, CALLERS.BBS out.
 // It shows nothing and never waits for a key.
-void run_generator(const PostRun& run, const generator::CalendarDate& today,
-                   const generator::GeneratorOptions& listing) {
-  const generator::GeneratorOutcome outcome = generator::generate_quietly(today, listing);
+void run_generator(const PostRun& run, const generator::CalendarDate& today, CopiedLogs& logs) {
+  const generator::GeneratorOutcome outcome = generator::generate_quietly(today, logs.listing);
+  logs.complete(run);
   if (outcome.exit_status != 0) throw generator_failure(run, outcome);
   say(run, "the generator wrote " + in_program_dir(run, "CALLERS.BBS"));
+}
+
+// The copy of the logs and the generator; the run date. While the last copy
+// goes on, a failure of a later step waits for it, and a copy that fails is
+// the failure reported: it was the first step to fail.
+generator::CalendarDate copy_logs_and_generate(const PostRun& run, const BoardPaths& paths) {
+  CopiedLogs logs;
+  try {
+    copy_logs(run, paths, logs);
+    const generator::CalendarDate today = generator::local_system_date();
+    run_generator(run, today, logs);
+    return today;
+  } catch (...) {
+    if (logs.last) logs.last->wait_until_copied();
+    throw;
+  }
 }
 
 void install_screen(const PostRun& run, const BoardPaths& paths) {
@@ -196,9 +237,7 @@ int post_call(const PostRun& run) {
   }
   say(run, "run in " + run.program_dir);
   const BoardPaths paths = board_paths(run.options, run.program_dir, run.cwd);
-  const generator::GeneratorOptions listing = copy_logs(run, paths);
-  const generator::CalendarDate today = generator::local_system_date();
-  run_generator(run, today, listing);
+  const generator::CalendarDate today = copy_logs_and_generate(run, paths);
   install_screen(run, paths);
   return publish(run, today) ? 0 : 1;
 }

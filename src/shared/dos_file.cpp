@@ -117,9 +117,14 @@ InputFile::InputFile(std::string_view lookup, std::string name, SourcePlace wher
 }
 
 std::size_t InputFile::read(char* buf, std::size_t size, SourcePlace where) {
-  ReadResult got = fd_.read(buf, size);
+  ReadResult got = copy_ != nullptr ? copy_->read_at(offset_, buf, size) : fd_.read(buf, size);
   if (got.error != 0) throw RunTimeStop(dos_error_text(got.error), name_, where);
+  offset_ += got.count;
   return got.count;
+}
+
+void InputFile::wait_until_copied() {
+  if (copy_ != nullptr) copy_->wait_until_copied();
 }
 
 OutputFile::OutputFile(std::string_view name, SourcePlace where)

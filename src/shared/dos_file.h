@@ -8,6 +8,7 @@
 // place of the failure. Files close themselves, keeping what was written.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,21 @@ const char* dos_error_text(int err);
 // directory is "Path not found", a missing file "File not found".
 const char* dos_open_error_text(int err, std::string_view path);
 
+// A file whose bytes are still being copied into it from another one by a
+// thread of the program (tsc-post copying a log in while the generator reads
+// it). Until the copy is over they are read where they come from.
+class FileBeingCopied {
+ public:
+  // Up to `size` of the bytes the file is to hold from `offset` on; 0 bytes
+  // at their end.
+  virtual ReadResult read_at(std::uint64_t offset, char* buf, std::size_t size) = 0;
+  // Waits until the copy is over; throws what ended it when it failed.
+  virtual void wait_until_copied() = 0;
+
+ protected:
+  ~FileBeingCopied() = default;
+};
+
 class InputFile {
  public:
   // Opens an existing file for reading ("File not found" when there is none).
@@ -45,9 +61,17 @@ class InputFile {
   std::size_t read(char* buf, std::size_t size, SourcePlace where = SourcePlace::here());
   const std::string& name() const { return name_; }
 
+  // From now on its bytes are read as `copy` gives them.
+  void read_while_copied(FileBeingCopied& copy) { copy_ = &copy; }
+  // Waits until such a copy is over (at once when there is none), throwing as
+  // the copy does.
+  void wait_until_copied();
+
  private:
   std::string name_;
   FileDescriptor fd_;
+  FileBeingCopied* copy_ = nullptr;
+  std::uint64_t offset_ = 0;  // the bytes read so far
 };
 
 enum class Writing {

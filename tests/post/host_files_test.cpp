@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -198,6 +199,37 @@ TEST(LogCopy, IsWrittenIntoTheCopyThatIsThereUnlessThatHasASecondName) {
   EXPECT_EQ(dir.read("ACTIVITY.1"), "the log an hour later");
   EXPECT_EQ(dir.read("kept.1"), "today's log");
   EXPECT_EQ(entries_in(dir.path()), 3);
+}
+
+// A board on another node may write on while a run copies its log: the copy
+// and what the run reads of the log end where the log ended as its copy
+// began, and a longer old copy is cut there.
+TEST(LogCopy, TakesTheLogAsItWasWhenItsCopyBegan) {
+  tsc::test::TempDir dir;
+  dir.write("board.1", "the calls so far\r\n");
+  dir.write("ACTIVITY.1", "an old copy, longer than the log is now\r\n");
+  std::optional<LogCopyInPlace> copy =
+      begin_copy_log(dir.file("board.1"), dir.file("ACTIVITY.1"), "copy the log");
+  ASSERT_TRUE(copy.has_value()) << "an old copy of one name is written in place";
+  FILE* board = std::fopen(dir.file("board.1").c_str(), "ab");
+  ASSERT_NE(board, nullptr);
+  std::fputs("a call that ended meanwhile\r\n", board);
+  std::fclose(board);
+
+  char buf[64];
+  const ReadResult whole = copy->read_log(0, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, whole.count), "the calls so far\r\n");
+  const ReadResult rest = copy->read_log(4, buf, 6);
+  EXPECT_EQ(std::string(buf, rest.count), "calls ");
+  EXPECT_EQ(copy->read_log(18, buf, sizeof buf).count, 0u);
+  copy->write();
+  EXPECT_EQ(dir.read("ACTIVITY.1"), "the calls so far\r\n");
+
+  // Copied in place of a copy that is no plain file of one name, the same.
+  ASSERT_EQ(link(dir.file("ACTIVITY.1").c_str(), dir.file("kept.1").c_str()), 0);
+  EXPECT_FALSE(begin_copy_log(dir.file("board.1"), dir.file("ACTIVITY.1"), "copy the log"));
+  EXPECT_EQ(dir.read("ACTIVITY.1"), "the calls so far\r\na call that ended meanwhile\r\n");
+  EXPECT_EQ(dir.read("kept.1"), "the calls so far\r\n");
 }
 
 TEST(LogCopy, ComesFromAnotherFileSystemAsWell) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/generator_test_support.h"
 #include "post/board_layout.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -306,6 +307,41 @@ TEST(PostWrites, AJsonFileThatCannotBeWrittenWholeStaysAsItWas) {
   // The limit was the JSON file's alone.
   EXPECT_EQ(run_post(board, {board.drive_option(), "--json", json}).exit_code, 0);
   EXPECT_GT(static_cast<long>(file_bytes(json).size()), run.file_size_limit);
+}
+
+// A run after the first writes the log's copy beside the generator. A log too
+// large for the run to copy (a limit on file sizes of the board's user) fails
+// the copy while the generator reads on; the run still ends as it did when the
+// copy came first: the copy's step, the screen and the generator's display
+// file as they were, no temporary file.
+TEST(PostWrites, ALogCopyThatFailsBesideTheGeneratorLeavesItsFilesAsTheyWere) {
+  BoardLayout board;
+  std::string log;
+  for (int i = 0; log.size() < (256u << 10); ++i) {
+    log += generator::test::dos_text(
+        {generator::test::kSeparator,
+         "15:10 CALLER " + std::to_string(i) + " [7] - Long ago at 2400 bps 01/02/90"});
+  }
+  write_bytes(board.log(), log + todays_log());
+  ASSERT_EQ(run_post(board, {board.drive_option()}).exit_code, 0);
+  const std::string callers = file_bytes(board.program_dir() + "/CALLERS.BBS");
+  const std::string screen = file_bytes(board.screen());
+  board.add_call("LATE CALLER");
+  tsc::test::FaultRun run;
+  run.program = tsc::test::bin_path("tsc-post");
+  run.args = {board.drive_option()};
+  run.cwd = board.program_dir();
+  run.as_nobody = true;
+  TempDir out;
+  run.error_file = out.file("errors");
+  run.file_size_limit = 128 << 10;
+  ASSERT_LT(board.expected_screen().size(), static_cast<std::size_t>(run.file_size_limit));
+  EXPECT_EQ(tsc::test::run_with_streams(run), 1);
+  EXPECT_EQ(file_bytes(run.error_file),
+            "tsc-post: copy the log: " + board.program_dir() + "/ACTIVITY.1: File too large\n");
+  EXPECT_EQ(file_bytes(board.screen()), screen);
+  EXPECT_EQ(file_bytes(board.program_dir() + "/CALLERS.BBS"), callers);
+  EXPECT_EQ(temporary_files(board), std::vector<std::string>{});
 }
 
 // ---- signals ------------------------------------------------------------------

@@ -93,6 +93,28 @@ TEST(PostListing, NodeLogsAreCopiedInAndMerged) {
   EXPECT_EQ(file_bytes(board.program_dir() + "/ACTIVITY.2"), node_two);
   EXPECT_NE(run.out.find("copied " + board.board_dir() + "/activity.2 to "), std::string::npos)
       << run.out;
+
+  // Copied in again, the last node's log beside the generator: both logs as
+  // they are now, the screen as bbstsc2 writes it for them.
+  board.add_call("LATE CALLER");
+  const std::string node_two_later =
+      node_two +
+      generator::test::dos_text(
+          {generator::test::kSeparator, "16:40 NODE TWO AGAIN [2] - Far at 28800 bps " + today()});
+  write_bytes(board.board_dir() + "/activity.2", node_two_later);
+  RunResult again = run_post(board, {board.drive_option(), "--log", "C:\\BBS\\ACTIVITY.1", "--log",
+                                     "C:\\BBS\\ACTIVITY.2", "-v"});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(again.out, run.out);
+  const Written later = bbstsc2_writes(
+      board, {{"ACTIVITY.1", file_bytes(board.log())}, {"ACTIVITY.2", node_two_later}},
+      {"--log", "ACTIVITY.1", "--log", "ACTIVITY.2"});
+  EXPECT_EQ(generator::test::names_in(generator::test::rows_of_display_file(later.screen)),
+            (std::vector<std::string>{"JOHN SMITH", "NODE TWO", "MARY JONES", "LATE CALLER",
+                                      "NODE TWO AGAIN"}));
+  EXPECT_EQ(file_bytes(board.screen()), later.screen);
+  EXPECT_EQ(file_bytes(board.program_dir() + "/ACTIVITY.1"), file_bytes(board.log()));
+  EXPECT_EQ(file_bytes(board.program_dir() + "/ACTIVITY.2"), node_two_later);
 }
 
 TEST(PostListing, ANodeNamedTwiceOrABadValueLeavesTheScreen) {

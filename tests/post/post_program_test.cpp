@@ -72,6 +72,34 @@ TEST(PostRun, VerboseSaysEachStepOnStandardOutput) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("installed " + board.screen()), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");
+  // The next run copies the log beside the generator, and says the same in
+  // the same order.
+  board.add_call("LATE CALLER");
+  RunResult next = run_post(board, {board.drive_option(), "-v"});
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(next.out, run.out);
+  EXPECT_EQ(file_bytes(board.screen()), board.expected_screen());
+  EXPECT_EQ(file_bytes(board.program_dir() + "/ACTIVITY.1"), file_bytes(board.log()));
+}
+
+// A generator that stops while the log is still being copied beside it: the
+// run reports the generator, once the copy is complete.
+TEST(PostRun, TheCopyBesideAGeneratorThatStopsIsCompleteAllTheSame) {
+  BoardLayout board;
+  ASSERT_EQ(run_post(board, {board.drive_option()}).exit_code, 0);
+  board.add_call("LATE CALLER");
+  write_bytes(board.program_dir() + "/BBSTSC.CFG", "2\r\n");
+  RunResult run = run_post(board, {board.drive_option(), "-v"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "tsc-post: run the generator: " + board.program_dir() +
+                         "/BBSTSC.CFG: Input past end of file\n");
+  EXPECT_NE(run.out.find("copied " + board.log() + " to " + board.program_dir() + "/ACTIVITY.1\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("generator wrote"), std::string::npos) << run.out;
+  EXPECT_EQ(file_bytes(board.program_dir() + "/ACTIVITY.1"), file_bytes(board.log()));
+  EXPECT_NE(file_bytes(board.screen()).find("JOHN SMITH"), std::string::npos);
+  EXPECT_EQ(file_bytes(board.screen()).find("LATE CALLER"), std::string::npos);
 }
 
 struct FailureCase {
