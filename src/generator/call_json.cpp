@@ -215,23 +215,12 @@ char* put_call_json(char* to, const CallRecord& call, int node, const ShownTexts
   return to;
 }
 
-char* put_call_json(char* to, const CallRecord& call, int node) {
-  // The texts as a row shows them, from a row of the call's own.
+std::string call_json(const CallRecord& call, int node) {
   std::string room;
   ShownTexts shown;
   put_caller_row(call, "OFF", false, room, &shown);
-  return put_call_json(to, call, node, shown);
-}
-
-void append_call_json(std::string& out, const CallRecord& call, int node) {
   char line[kLongestCallJson];
-  out.append(line, static_cast<std::size_t>(put_call_json(line, call, node) - line));
-}
-
-std::string call_json(const CallRecord& call, int node) {
-  std::string out;
-  append_call_json(out, call, node);
-  return out;
+  return std::string(line, static_cast<std::size_t>(put_call_json(line, call, node, shown) - line));
 }
 
 }  // namespace tsc::generator

@@ -24,12 +24,10 @@ inline constexpr std::size_t kLongestCallJson = 1024;
 
 // The object of the call, without a line end, written at `to` (room for
 // kLongestCallJson bytes); returns where it ends. Its texts are those its
-// row shows, as put_caller_row gives them in `shown`; without them, the
-// row is built here for them.
+// row shows, as put_caller_row gives them in `shown`.
 char* put_call_json(char* to, const CallRecord& call, int node, const ShownTexts& shown);
-char* put_call_json(char* to, const CallRecord& call, int node);
-// The same after what `out` holds.
-void append_call_json(std::string& out, const CallRecord& call, int node);
+// The same for a call whose row is not built otherwise: it is built here for
+// its texts.
 std::string call_json(const CallRecord& call, int node);
 
 // A JSON string of code page 437 text: quotes, backslashes and control bytes

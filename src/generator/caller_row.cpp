@@ -18,6 +18,32 @@ bool is_control(unsigned char c) {
   return c < 0x20 || c == 0x7F;
 }
 
+// Name and place are typed by callers, and the board acts on every @-code of
+// the display file for each later caller: an "@" or a control byte becomes a
+// blank, so no caller can slip a colour or a command into the screen.
+char shown_caller_byte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  if (u == '@' || is_control(u)) return ' ';
+  return upper_ascii(c);
+}
+
+// The time is the board's own text, but it stands in a line of the log, and a
+// row must stay one line: control bytes (and "@") become blanks there too.
+char shown_time_byte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u == '@' || is_control(u) ? ' ' : c;
+}
+
+std::string_view without_blank_end(std::string_view text) {
+  std::size_t size = text.size();
+  while (size > 0 && shown_time_byte(text[size - 1]) == ' ') --size;
+  return text.substr(0, size);
+}
+
+std::string_view place_cut(const CallRecord& call) {
+  return std::string_view(call.place).substr(0, kPlaceColumns);
+}
+
 // What each byte becomes in a row: a table of the 256, made once.
 struct ShownBytes {
   char as[256];
@@ -47,7 +73,7 @@ char* put(char* to, std::string_view text) {
 // Fills a name's or a place's columns with blanks, and a few more that the
 // row writes over next; returns `to`.
 constexpr std::size_t kBlankColumns = 32;
-static_assert(kBlankColumns >= kPlaceColumns && kBlankColumns >= 26);
+static_assert(kBlankColumns >= kPlaceColumns && kBlankColumns >= kNameColumns);
 
 char* put_blank_columns(char* to) {
   std::memset(to, ' ', kBlankColumns);
@@ -108,46 +134,12 @@ std::size_t put_count(char* to, float value) {
 
 }  // namespace
 
-// Name and place are typed by callers, and the board acts on every @-code of
-// the display file for each later caller: an "@" or a control byte becomes a
-// blank, so no caller can slip a colour or a command into the screen.
-char shown_caller_byte(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  if (u == '@' || is_control(u)) return ' ';
-  return upper_ascii(c);
-}
-
-// The time is the board's own text, but it stands in a line of the log, and a
-// row must stay one line: control bytes (and "@") become blanks there too.
-char shown_time_byte(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return u == '@' || is_control(u) ? ' ' : c;
-}
-
-std::string_view without_blank_end(std::string_view text) {
-  std::size_t size = text.size();
-  while (size > 0 && shown_time_byte(text[size - 1]) == ' ') --size;
-  return text.substr(0, size);
-}
-
 std::string_view user_name_cut(std::string_view user_name) {
   return user_name.substr(0, kNameColumns);
 }
 
-std::string_view place_cut(const CallRecord& call) {
-  return std::string_view(call.place).substr(0, kPlaceColumns);
-}
-
-std::string shown_start_time(const CallRecord& call) {
-  return shown_text(without_blank_end(call.start_time), kTimeBytes);
-}
-
 std::string shown_user_name(std::string_view user_name) {
   return shown_text(without_blank_end(user_name_cut(user_name)), kCallerBytes);
-}
-
-std::string shown_place(const CallRecord& call) {
-  return shown_text(without_blank_end(place_cut(call)), kCallerBytes);
 }
 
 void append_speed_cell(std::string& out, std::string_view digits) {

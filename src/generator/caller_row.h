@@ -42,20 +42,12 @@ std::string_view put_caller_row(const CallRecord& call, std::string_view local_m
 // aligned in five columns and a blank (" 1200 ", "19200 "), or six digits.
 void append_speed_cell(std::string& out, std::string_view digits);
 
-// The start time, the user name and the place as the row shows them (the
-// name and the place cut to their columns, upper-cased, "@" and control bytes
-// as blanks), without the blanks that fill their columns.
-std::string shown_start_time(const CallRecord& call);
+// The user name as the row shows it (cut to its columns, upper-cased, "@"
+// and control bytes as blanks), without the blanks that fill its columns.
 std::string shown_user_name(std::string_view user_name);
-std::string shown_place(const CallRecord& call);
 
-// Caller text and the time, cut to their columns, without the bytes at their
-// end that show as blanks; and one byte of each as the row shows it.
+// The user name cut to its columns.
 std::string_view user_name_cut(std::string_view user_name);
-std::string_view place_cut(const CallRecord& call);
-std::string_view without_blank_end(std::string_view text);
-char shown_caller_byte(char c);
-char shown_time_byte(char c);
 
 // A count as the row shows it: its digits, with one blank in front below 10.
 void append_count_text(std::string& out, float value);

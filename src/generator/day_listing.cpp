@@ -173,8 +173,10 @@ void CallOutputs::finish() {
 
 void CallOutputs::write(const CallRecord& call, int node) {
   if (call.user_name == kNoUserName) return;
+  // Where the row shows the call's texts matters only to the JSON line.
   ShownTexts shown;
-  display_.write_line(put_caller_row(call, local_mode_, every_speed_, row_room_, &shown));
+  display_.write_line(put_caller_row(call, local_mode_, every_speed_, row_room_,
+                                     json_ != nullptr ? &shown : nullptr));
   if (json_ == nullptr) return;
   char line[kLongestCallJson];
   const char* end = put_call_json(line, call, node, shown);

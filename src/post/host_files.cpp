@@ -83,10 +83,12 @@ std::uint64_t copy_bytes(const FileDescriptor& from, const FileDescriptor& to,
     if (kernel_cannot_copy(errno)) break;
     fail_with_errno(step, is_write_error(errno) ? target : source, errno);
   }
-  static char buf[kChunk];
+  // A buffer of its own: the last log's copy may be written in a thread.
+  std::vector<char> room(kChunk);
+  char* const buf = room.data();
   while (copied < limit) {
-    const ReadResult got = from.read(
-        buf, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, limit - copied)));
+    const ReadResult got =
+        from.read(buf, static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, limit - copied)));
     if (got.error != 0) fail_with_errno(step, source, got.error);
     if (got.count == 0) return copied;
     if (int err = to.write_all(std::string_view(buf, got.count))) {

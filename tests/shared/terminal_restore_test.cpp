@@ -36,6 +36,9 @@ struct ChildEnd {
   std::string written;
 };
 
+// In the child of run_child: its output pipe.
+int g_child_output = -1;
+
 // Runs `body` in a child that has armed the restore for the pty; returns how the
 // child ended and what it wrote to the output pipe.
 template <typename Body>
@@ -45,6 +48,7 @@ ChildEnd run_child(Pty& pty, Body body) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(out[0]);
+    g_child_output = out[1];
     termios found{};
     tcgetattr(pty.slave, &found);
     arm_signal_restore(out[1], "LEAVE");
@@ -189,51 +193,25 @@ TEST(SignalRestore, AStopGivesTheTerminalBackThenNothingUntilItIsTakenAgain) {
 // A job whose shell has gone (its group orphaned) cannot be stopped: the
 // terminal is given back, the owner's SIGCONT handler is called at once to
 // take it again, and the program goes on.
-int g_continued_out = -1;
-
 TEST(SignalRestore, AStopThatCannotHappenHasTheOwnerTakeTheTerminalAgain) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
   termios before{};
   ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
+  const ChildEnd end = run_child(pty, [] {
     setsid();  // a session of its own: no group in it has a parent outside
-    close(out[0]);
-    g_continued_out = out[1];
     signal(SIGCONT, [](int) {
-      ssize_t n = write(g_continued_out, "CONT", 4);
+      ssize_t n = write(g_child_output, "CONT", 4);
       (void)n;
     });
-    arm_signal_restore(out[1], "LEAVE");
-    set_signal_restore_modes(pty.slave, &before);
     arm_stop_restore();
-    termios raw = before;
-    cfmakeraw(&raw);
-    tcsetattr(pty.slave, TCSANOW, &raw);
     raise(SIGTSTP);
-    ssize_t n = write(out[1], "ON", 2);
+    ssize_t n = write(g_child_output, "ON", 2);
     (void)n;
-    _exit(7);
-  }
-  close(out[1]);
-  int status = 0;
-  waitpid(pid, &status, WUNTRACED);
-  if (WIFSTOPPED(status)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  std::string written;
-  char buf[64];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
-    written.append(buf, static_cast<size_t>(n));
-  }
-  close(out[0]);
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 7);
-  EXPECT_EQ(written, "LEAVECONTON");
+  });
+  ASSERT_TRUE(WIFEXITED(end.status)) << "status " << end.status;
+  EXPECT_EQ(WEXITSTATUS(end.status), 7);
+  EXPECT_EQ(end.written, "LEAVECONTON");
   termios after{};
   ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
