@@ -128,7 +128,8 @@ class SetupCheck {
     if (paths) {
       check(kScreenDir, [&] {
         check_replaceable(paths->screen, step::kInstallScreen);
-        return printable(directory_of(paths->screen)) + " takes a new screen from " + printable(user_);
+        return printable(directory_of(paths->screen)) + " takes a new screen from " +
+               printable(user_);
       });
     } else {
       skip(kScreenDir, "its path comes from POSTCALL.BAT");

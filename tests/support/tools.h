@@ -8,9 +8,9 @@
 #include "support/process.h"
 
 // First thing in a test: skip it, naming the tool, when the tool is not on PATH.
-#define TSC_SKIP_WITHOUT(tool)                                                     \
-  do {                                                                             \
-    if (::tsc::test::find_on_path(tool).empty())                                   \
-      GTEST_SKIP() << "needs " << (tool)                                           \
+#define TSC_SKIP_WITHOUT(tool)                                                      \
+  do {                                                                              \
+    if (::tsc::test::find_on_path(tool).empty())                                    \
+      GTEST_SKIP() << "needs " << (tool)                                            \
                    << ", not found on PATH (tools/install-deps lists its package)"; \
   } while (false)

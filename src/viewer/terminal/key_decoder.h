@@ -4,9 +4,9 @@
 // here: the back end hands over the bytes it read and what the terminal's
 // description says of its keys, and this decides which PC key they were.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <optional>
 #include <span>
 #include <string>

@@ -27,9 +27,9 @@ std::string small_terminal_notice(int cols, int rows);
 // Why the viewer cannot have the terminal, when it cannot.
 enum class SessionStart {
   started,
-  not_a_terminal,     // standard input or output is not a terminal
-  unknown_terminal,   // TERM is not set, or the terminal database lacks it
-  cannot_address,     // the terminal cannot put its cursor on a given cell
+  not_a_terminal,    // standard input or output is not a terminal
+  unknown_terminal,  // TERM is not set, or the terminal database lacks it
+  cannot_address,    // the terminal cannot put its cursor on a given cell
 };
 
 class TerminalSession : public Platform {

@@ -111,7 +111,9 @@ struct Refusal {
 };
 
 // Names the case in test listings by the message it expects.
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.message; }
+void PrintTo(const Refusal& r, std::ostream* os) {
+  *os << r.message;
+}
 
 class Refused : public testing::TestWithParam<Refusal> {};
 
