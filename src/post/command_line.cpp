@@ -11,25 +11,17 @@ namespace tsc::post {
 namespace {
 
 constexpr OptionName kOwnOptions[] = {
-    {"--drive"},
-    {"--program-dir"},
-    {"--activity-dir"},
-    {"--screen"},
-    {"--write-board-batch"},
-    {"--html"},
-    {"--refresh"},
-    {"--ansi"},
-    {"--marker", false},
-    {"--check", false},
-    {"--verbose", false, "-v"},
-    {"--help", false},
-    {"--version", false},
+    {"--drive"},         {"--program-dir"},       {"--activity-dir"},
+    {"--screen"},        {"--write-board-batch"}, {"--refresh"},
+    {"--marker", false}, {"--check", false},      {"--verbose", false, "-v"},
+    {"--help", false},   {"--version", false},
 };
 
-// tsc-post's own options, then the generator's listing options as bbstsc2
-// names them.
+// tsc-post's own options, the option of each output format, then the
+// generator's listing options as bbstsc2 names them.
 std::vector<OptionName> all_options() {
   std::vector<OptionName> options(std::begin(kOwnOptions), std::end(kOwnOptions));
+  for (const show::OutputFormat& format : show::kOutputFormats) options.push_back({format.option});
   options.insert(options.end(), std::begin(generator::kListingOptions),
                  std::end(generator::kListingOptions));
   return options;
@@ -46,6 +38,7 @@ bool is_listing_option(std::string_view name) {
 // else empty.
 std::string take_option(PostOptions& options, std::string& refresh, const GivenOption& given) {
   const std::string_view name = given.name;
+  if (std::string* output = show::output_path(options.outputs, name)) *output = given.value;
   if (name == "--drive") {
     std::string problem = add_drive(options.drives, given.value);
     if (!problem.empty()) return "--drive " + given.value + ": " + problem;
@@ -54,9 +47,7 @@ std::string take_option(PostOptions& options, std::string& refresh, const GivenO
   if (name == "--activity-dir") options.activity_dir = given.value;
   if (name == "--screen") options.screen = given.value;
   if (name == "--write-board-batch") options.board_batch = given.value;
-  if (name == "--html") options.html_path = given.value;
   if (name == "--refresh") refresh = given.value;
-  if (name == "--ansi") options.ansi_path = given.value;
   if (name == "--marker") options.marker = true;
   if (name == "--check") options.check = true;
   if (name == "--verbose") options.verbose = true;
@@ -90,7 +81,7 @@ ParsedOptions parse_post_options(const std::vector<std::string>& args) {
     parsed.error = "unexpected argument '" + line.others[0] + "'";
   }
   if (parsed.error.empty()) {
-    parsed.error = show::take_refresh(refresh, options.html_path, options.refresh_seconds);
+    parsed.error = show::take_refresh(refresh, options.outputs, options.output_settings);
   }
   if (parsed.error.empty() && options.check && !options.board_batch.empty()) {
     parsed.error = "--check checks a run; --write-board-batch does nothing else";

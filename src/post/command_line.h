@@ -8,6 +8,7 @@
 
 #include "generator/program.h"
 #include "post/drive_map.h"
+#include "show/publication.h"
 
 namespace tsc::post {
 
@@ -17,13 +18,12 @@ struct PostOptions {
   std::string screen;        // empty: from POSTCALL.BAT
   DriveMap drives;           // --drive X=DIR, each
   std::string board_batch;   // non-empty: write the board's batch file there, and only that
-  generator::GeneratorOptions listing;  // bbstsc2's listing options, for the generator
-  std::string html_path;                // --html: the web page of the list; empty: none
-  int refresh_seconds = 0;              // --refresh: the page's reload time; 0: none
-  std::string ansi_path;                // --ansi: the ANSI art of the list; empty: none
-  bool marker = false;                  // run only when the board has marked the end of a call
-  bool check = false;                   // say what would stop a run, and change nothing
-  bool verbose = false;                 // say each step on standard output
+  generator::GeneratorOptions listing;   // bbstsc2's listing options, for the generator
+  show::OutputPaths outputs;             // --html, --ansi...: files of the list; empty: none
+  show::OutputSettings output_settings;  // --refresh
+  bool marker = false;                   // run only when the board has marked the end of a call
+  bool check = false;                    // say what would stop a run, and change nothing
+  bool verbose = false;                  // say each step on standard output
   bool help = false;
   bool version = false;
 };

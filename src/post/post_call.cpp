@@ -106,15 +106,26 @@ void report(const StepFailure& failure) {
   std::fputs(failure_line(failure).c_str(), stderr);
 }
 
-// The page and the art of the list now on the screen, each written whole or
-// not at all. A failure here is reported and the run goes on: the screen is
-// in place already. False when one failed.
+// The files of the list now on the screen (the web page, the art), each
+// written whole or not at all. A failure here is reported and the run goes
+// on, to the next file too: the screen is in place already. False when one
+// failed.
 bool publish(const PostRun& run, const generator::CalendarDate& today) {
-  if (run.options.html_path.empty() && run.options.ansi_path.empty()) return true;
-  std::optional<show::Publication> shown;
+  if (!show::any_output(run.options.outputs)) return true;
+  bool all_written = true;
   std::vector<PublishedFile> files;
+  for (std::size_t i = 0; i < show::kOutputCount; ++i) {
+    if (run.options.outputs[i].empty()) continue;
+    try {
+      files.push_back(published_file(run, i));
+    } catch (const StepFailure& failure) {
+      report(failure);
+      all_written = false;
+    }
+  }
+  if (files.empty()) return false;
+  std::optional<show::Publication> shown;
   try {
-    files = published_files(run);
     const std::string callers = in_program_dir(run, "CALLERS.BBS");
     // The display file just put on the screen, read back as tsc-show reads
     // one; the same step names the failure as the first file it stops.
@@ -126,7 +137,6 @@ bool publish(const PostRun& run, const generator::CalendarDate& today) {
     report(failure);
     return false;
   }
-  bool all_written = true;
   for (const PublishedFile& file : files) {
     try {
       write_over(published_bytes(run, file, *shown), file.path, file.step,
@@ -201,23 +211,16 @@ std::string json_path(const PostRun& run) {
   return json.empty() ? "" : option_path("--json", json, run.options.drives, run.cwd);
 }
 
-std::vector<PublishedFile> published_files(const PostRun& run) {
-  std::vector<PublishedFile> files;
+PublishedFile published_file(const PostRun& run, std::size_t index) {
+  const show::OutputFormat& format = show::kOutputFormats[index];
   const PostOptions& options = run.options;
-  if (!options.html_path.empty()) {
-    files.push_back({true, step::kWritePage,
-                     option_path("--html", options.html_path, options.drives, run.cwd)});
-  }
-  if (!options.ansi_path.empty()) {
-    files.push_back({false, step::kWriteArt,
-                     option_path("--ansi", options.ansi_path, options.drives, run.cwd)});
-  }
-  return files;
+  return {&format, step::write_output(format),
+          option_path(std::string(format.option), options.outputs[index], options.drives, run.cwd)};
 }
 
 std::string published_bytes(const PostRun& run, const PublishedFile& file,
                             const show::Publication& shown) {
-  return file.page ? show::web_page(shown, run.options.refresh_seconds) : show::art_file(shown);
+  return file.format->bytes(shown, run.options.output_settings);
 }
 
 int post_call(const PostRun& run) {

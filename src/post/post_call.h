@@ -61,18 +61,19 @@ StepFailure generator_failure(const PostRun& run, const generator::GeneratorOutc
 // The --json file as a Linux path, or "" for none.
 std::string json_path(const PostRun& run);
 
-// A file made of the list after the screen is in place.
+// A file made of the list after the screen is in place: one of the output
+// formats, where the options put it.
 struct PublishedFile {
-  bool page = false;  // the web page; else the ANSI art
-  const char* step;
+  const show::OutputFormat* format;
+  std::string step;  // "write the web page"
   std::string path;  // a Linux path
 };
 
-// Those the options ask for (--html, --ansi); StepFailure for a path that
-// has no Linux path.
-std::vector<PublishedFile> published_files(const PostRun& run);
+// The file of the format at `index` of show::kOutputFormats, which the
+// options ask for; StepFailure for a path that has no Linux path.
+PublishedFile published_file(const PostRun& run, std::size_t index);
 
-// The bytes of one of them for the list `shown`, as tsc-show writes them.
+// Its bytes for the list `shown`, as tsc-show writes them.
 std::string published_bytes(const PostRun& run, const PublishedFile& file,
                             const show::Publication& shown);
 

@@ -65,10 +65,10 @@ bool is_access_error(int err) {
 
 // What the sysop does about a failed check: the file it names is the one to
 // look at, the user the one every run is made as.
-std::string fix_for(const char* check, const StepFailure& failure, const std::string& user) {
+std::string fix_for(std::string_view check, const StepFailure& failure, const std::string& user) {
   const std::string& path = failure.path();
   const int err = failure.error();
-  const std::string check_name = check;
+  const std::string check_name(check);
   if (err == ELOOP) return "put the file or directory itself there in place of the link";
   if (err == EROFS) {
     return "the file system is read-only here; a service may write only the directories of "
@@ -152,7 +152,7 @@ class SetupCheck {
  private:
   // Runs the check `probe`: its line says ok and what `probe` returns, or
   // what stops a run and the fix. False when it failed.
-  bool check(const char* name, const std::function<std::string()>& probe) {
+  bool check(std::string_view name, const std::function<std::string()>& probe) {
     try {
       lines_.push_back({name, kOk, probe()});
       return true;
@@ -165,7 +165,7 @@ class SetupCheck {
     }
   }
 
-  void skip(const char* name, const std::string& why) {
+  void skip(std::string_view name, const std::string& why) {
     lines_.push_back({name, kSkip, "not checked: " + why});
     failed_ = true;
   }
@@ -329,12 +329,11 @@ class SetupCheck {
         return printable(json) + " takes a new file from " + printable(user_);
       });
     }
-    std::vector<PublishedFile> files;
-    const bool named = check_file_names(files);
-    if (!named) return;
-    for (const PublishedFile& file : files) {
-      const char* name = file.page ? "web page" : "ANSI art";
-      check(name, [&] {
+    // Each file its own line, under its own name, its path too.
+    for (std::size_t i = 0; i < show::kOutputCount; ++i) {
+      if (run_.options.outputs[i].empty()) continue;
+      check(show::kOutputFormats[i].name, [&] {
+        const PublishedFile file = published_file(run_, i);
         check_replaceable(file.path, file.step);
         std::string text = printable(file.path) + " takes a new file from " + printable(user_);
         if (!callers) return text;
@@ -349,27 +348,16 @@ class SetupCheck {
     }
   }
 
-  // The paths of --html and --ansi; a line for one that has none.
-  bool check_file_names(std::vector<PublishedFile>& files) {
-    try {
-      files = published_files(run_);
-      return true;
-    } catch (const StepFailure& failure) {
-      check(run_.options.html_path.empty() ? "ANSI art" : "web page",
-            [&]() -> std::string { throw failure; });
-      return false;
-    }
-  }
-
   int finish() const {
     for (const Line& line : lines_) {
-      std::printf("%s %s: %s\n", std::string(line.state).c_str(), line.name, line.text.c_str());
+      std::printf("%s %s: %s\n", std::string(line.state).c_str(), std::string(line.name).c_str(),
+                  line.text.c_str());
     }
     return std::fflush(stdout) == 0 && !failed_ ? 0 : 1;
   }
 
   struct Line {
-    const char* name;
+    std::string_view name;
     std::string_view state;  // kOk, kFail, kSkip
     std::string text;
   };

@@ -23,6 +23,10 @@ std::string directory_of(const std::string& path) {
 
 }  // namespace
 
+std::string step::write_output(const show::OutputFormat& format) {
+  return "write the " + std::string(format.name);
+}
+
 StepFailure::StepFailure(std::string step, std::string path, std::string reason, int error)
     : std::runtime_error(reason),
       step_(std::move(step)),

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "show/publication.h"
+
 namespace tsc::post::step {
 
 // In the order a run takes them.
@@ -21,9 +23,9 @@ inline constexpr const char* kFindPaths = "find the paths";
 inline constexpr const char* kCopyLog = "copy the log";
 inline constexpr const char* kRunGenerator = "run the generator";
 inline constexpr const char* kInstallScreen = "install the screen";
-// With --html and --ansi, after the screen is in place.
-inline constexpr const char* kWritePage = "write the web page";
-inline constexpr const char* kWriteArt = "write the ANSI art";
+// After the screen is in place, one for each file of the list asked for
+// (--html, --ansi): "write the web page".
+std::string write_output(const show::OutputFormat& format);
 // The one step of --write-board-batch.
 inline constexpr const char* kWriteBoardBatch = "write the board batch";
 

@@ -9,14 +9,20 @@
 namespace tsc::show {
 namespace {
 
-constexpr OptionName kOptions[] = {
-    {"--html"}, {"--ansi"}, {"--date"}, {"--refresh"}, {"--stdout", false}, {"--help", false, "-h"},
-};
+// The option of each output format, then tsc-show's own.
+std::vector<OptionName> all_options() {
+  std::vector<OptionName> options;
+  for (const OutputFormat& format : kOutputFormats) options.push_back({format.option});
+  for (const OptionName& own : {OptionName{"--date"}, OptionName{"--refresh"},
+                                OptionName{"--stdout", false}, OptionName{"--help", false, "-h"}}) {
+    options.push_back(own);
+  }
+  return options;
+}
 
 // Where each option with a value puts it.
 std::string* option_target(ShowRequest& request, std::string_view name) {
-  if (name == "--html") return &request.html_path;
-  if (name == "--ansi") return &request.ansi_path;
+  if (std::string* output = output_path(request.outputs, name)) return output;
   if (name == "--date") return &request.date;
   return &request.refresh;
 }
@@ -45,8 +51,9 @@ int two_digits(std::string_view text, std::size_t at) {
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
   ParsedCommandLine parsed;
   ShowRequest& request = parsed.request;
+  static const std::vector<OptionName> options = all_options();
   const CommandLine line =
-      read_command_line(args, kOptions, {.refuse_unknown = true, .double_dash_ends_options = true});
+      read_command_line(args, options, {.refuse_unknown = true, .double_dash_ends_options = true});
   for (const GivenOption& given : line.given) {
     if (given.name == "--help") {
       request.help = true;
@@ -67,7 +74,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     parsed.error = "--date wants MM/DD/YY, not '" + request.date + "'";
     return parsed;
   }
-  parsed.error = take_refresh(request.refresh, request.html_path, request.refresh_seconds);
+  parsed.error = take_refresh(request.refresh, request.outputs, request.output_settings);
   if (!parsed.error.empty()) return parsed;
   if (files.size() != 1) {
     parsed.error = files.empty() ? "no display file named" : "one display file at a time";
@@ -78,17 +85,23 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
 }
 
 bool shows_on_standard_output(const ShowRequest& request) {
-  return request.to_standard_output || (request.html_path.empty() && request.ansi_path.empty());
+  return request.to_standard_output || !any_output(request.outputs);
 }
 
-std::string take_refresh(const std::string& refresh, const std::string& html_path, int& seconds) {
+std::string take_refresh(const std::string& refresh, const OutputPaths& outputs,
+                         OutputSettings& settings) {
+  int& seconds = settings.refresh_seconds;
   seconds = 0;
   if (refresh.empty()) return "";
   seconds = refresh_seconds(refresh);
   if (seconds == 0) {
     return "--refresh wants a whole number of seconds from 1 to 86400, not '" + refresh + "'";
   }
-  if (html_path.empty()) return "--refresh is for the web page: give --html too";
+  const OutputFormat& page = kOutputFormats[kWebPage];
+  if (outputs[kWebPage].empty()) {
+    return "--refresh is for the " + std::string(page.name) + ": give " + std::string(page.option) +
+           " too";
+  }
   return "";
 }
 

@@ -7,15 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "show/publication.h"
+
 namespace tsc::show {
 
 struct ShowRequest {
-  std::string file;       // the display file
-  std::string html_path;  // empty: no web page
-  std::string ansi_path;  // empty: no ANSI art file
-  std::string date;       // MM/DD/YY; empty: today
-  std::string refresh;    // seconds between the web page's reloads; empty: none
-  int refresh_seconds = 0;
+  std::string file;     // the display file
+  OutputPaths outputs;  // the web page, the ANSI art...: empty for one not asked for
+  std::string date;     // MM/DD/YY; empty: today
+  std::string refresh;  // seconds between the web page's reloads; empty: none
+  OutputSettings output_settings;
   bool to_standard_output = false;  // --stdout: shown as well as written to the files
   bool help = false;
 };
@@ -25,10 +26,10 @@ struct ParsedCommandLine {
   std::string error;  // empty when the command line is good
 };
 
-// Reads the arguments after the program name: --html OUT, --ansi OUT,
-// --date MM/DD/YY and --refresh SECONDS (each also as --name=value), --stdout,
-// --help, "--" before a file name that starts with "-", and exactly one
-// display file.
+// Reads the arguments after the program name: the option of each output
+// format (--html OUT, --ansi OUT), --date MM/DD/YY and --refresh SECONDS (each
+// also as --name=value), --stdout, --help, "--" before a file name that starts
+// with "-", and exactly one display file.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 
 // Whether the show goes to standard output: always without an output file,
@@ -37,9 +38,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 bool shows_on_standard_output(const ShowRequest& request);
 
 // The web page's --refresh SECONDS, given as `refresh` (empty: none), for the
-// page `html_path` (empty: none): what is wrong with them, or "" with
-// `seconds` set (0 for no refresh). For every program that writes the page.
-std::string take_refresh(const std::string& refresh, const std::string& html_path, int& seconds);
+// files `outputs`: what is wrong with them, or "" with the refresh of
+// `settings` set (0 for none). For every program that writes the page.
+std::string take_refresh(const std::string& refresh, const OutputPaths& outputs,
+                         OutputSettings& settings);
 
 // The date as MM/DD/YY.
 std::string board_date(const std::tm& date);

@@ -79,11 +79,10 @@ int show(int argc, char** argv, KeyWait key_wait) {
 
   // The files first: a show cut short by Ctrl-C still leaves them written.
   bool files_ok = true;
-  if (!request.html_path.empty()) {
-    files_ok &= write_output(request.html_path, web_page(shown, request.refresh_seconds));
-  }
-  if (!request.ansi_path.empty()) {
-    files_ok &= write_output(request.ansi_path, art_file(shown));
+  for (std::size_t i = 0; i < kOutputCount; ++i) {
+    const std::string& output = request.outputs[i];
+    if (output.empty()) continue;
+    files_ok &= write_output(output, kOutputFormats[i].bytes(shown, request.output_settings));
   }
   if (!files_ok) return 1;
   if (!shows_on_standard_output(request)) return 0;

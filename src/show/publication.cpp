@@ -12,12 +12,26 @@ Publication publication(std::string_view bytes, const std::string& path, std::st
           std::string(date)};
 }
 
-std::string web_page(const Publication& shown, int refresh_seconds) {
-  return html_page(shown.screen, shown.title, refresh_seconds);
+std::string web_page(const Publication& shown, const OutputSettings& settings) {
+  return html_page(shown.screen, shown.title, settings.refresh_seconds);
 }
 
-std::string art_file(const Publication& shown) {
+std::string art_file(const Publication& shown, const OutputSettings&) {
   return ansi_art_file(shown.screen, shown.title, shown.date);
+}
+
+bool any_output(const OutputPaths& paths) {
+  for (const std::string& path : paths) {
+    if (!path.empty()) return true;
+  }
+  return false;
+}
+
+std::string* output_path(OutputPaths& paths, std::string_view option) {
+  for (std::size_t i = 0; i < kOutputCount; ++i) {
+    if (kOutputFormats[i].option == option) return &paths[i];
+  }
+  return nullptr;
 }
 
 std::string size_problem(std::size_t bytes) {

@@ -283,5 +283,45 @@ INSTANTIATE_TEST_SUITE_P(
                   every_output, "ANSI art", "symbolic link"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each file of the list gets a line of its own name, whichever of them has a
+// path with no Linux path; the other is checked all the same, and a run
+// writes it.
+TEST(SetupCheckOutputs, EachFileOfTheListHasItsOwnLine) {
+  struct Case {
+    const char* bad_option;
+    const char* bad_line;
+    const char* good_option;
+    const char* good_line;
+    const char* good_name;
+  };
+  for (const Case& c : {Case{"--html", "web page", "--ansi", "ANSI art", "callers.ans"},
+                        Case{"--ansi", "ANSI art", "--html", "web page", "callers.html"}}) {
+    SCOPED_TRACE(c.bad_option);
+    BoardLayout board;
+    make_web_dir(board);
+    const std::string good = web_dir(board) + "/" + c.good_name;
+    const std::vector<std::string> args = {board.drive_option(), c.bad_option, "D:\\X.OUT",
+                                           c.good_option, good};
+    std::vector<std::string> check_args = args;
+    check_args.push_back("--check");
+    const RunResult check = run_post(board, check_args);
+    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_EQ(line_named(check.out, c.bad_line),
+              "FAIL " + std::string(c.bad_line) + ": " + c.bad_option +
+                  " D:\\X.OUT: drive D: has no --drive setting; fix: correct what the reason names")
+        << check.out;
+    EXPECT_TRUE(line_named(check.out, c.good_line)
+                    .starts_with("ok   " + std::string(c.good_line) + ": " + good + " "))
+        << check.out;
+
+    const RunResult run = run_post(board, args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "tsc-post: find the paths: " + std::string(c.bad_option) +
+                           " D:\\X.OUT: drive D: has no --drive setting\n");
+    EXPECT_EQ(file_bytes(board.screen()), board.expected_screen());
+    EXPECT_NE(file_bytes(good), "") << c.good_option << " is written all the same";
+  }
+}
+
 }  // namespace
 }  // namespace tsc::post::test

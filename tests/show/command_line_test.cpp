@@ -15,8 +15,8 @@ TEST(CommandLine, GoodCommandLines) {
       {"--html", "out.html", "--ansi=out.ans", "--date", "02/29/24", "CALLERS.BBS"});
   EXPECT_EQ(p.error, "");
   EXPECT_EQ(p.request.file, "CALLERS.BBS");
-  EXPECT_EQ(p.request.html_path, "out.html");
-  EXPECT_EQ(p.request.ansi_path, "out.ans");
+  EXPECT_EQ(*output_path(p.request.outputs, "--html"), "out.html");
+  EXPECT_EQ(*output_path(p.request.outputs, "--ansi"), "out.ans");
   EXPECT_EQ(p.request.date, "02/29/24");
 
   ParsedCommandLine dashed = parse_command_line({"--", "-odd.bbs"});
@@ -28,8 +28,9 @@ TEST(CommandLine, GoodCommandLines) {
   ParsedCommandLine refreshing =
       parse_command_line({"--refresh=60", "--html", "out.html", "CALLERS.BBS"});
   EXPECT_EQ(refreshing.error, "");
-  EXPECT_EQ(refreshing.request.refresh_seconds, 60);
-  EXPECT_EQ(parse_command_line({"--html", "o.html", "a.bbs"}).request.refresh_seconds, 0);
+  EXPECT_EQ(refreshing.request.output_settings.refresh_seconds, 60);
+  EXPECT_EQ(
+      parse_command_line({"--html", "o.html", "a.bbs"}).request.output_settings.refresh_seconds, 0);
 }
 
 TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
