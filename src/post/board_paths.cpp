@@ -36,10 +36,12 @@ std::string quoted(std::string_view text) {
 std::string answer_path(const std::string& what, const std::string& answer, const DriveMap& drives,
                         const std::string& batch) {
   const std::string named = what + " \"" + printable(answer) + "\" ";
-  if (answer.empty()) throw StepFailure(kStep, batch, "the answer for " + what + " is empty");
+  if (answer.empty()) {
+    throw StepFailure(Failure::no_linux_path, kStep, batch, "the answer for " + what + " is empty");
+  }
   if (path_kind(answer) == PathKind::linux_path) return answer;
   MappedPath mapped = map_dos_path(drives, answer);
-  if (!mapped.ok) throw StepFailure(kStep, batch, named + mapped.problem);
+  if (!mapped.ok) throw StepFailure(Failure::no_linux_path, kStep, batch, named + mapped.problem);
   return mapped.path;
 }
 
@@ -60,7 +62,10 @@ std::string option_path(const std::string& option, const std::string& value, con
       return value;
     case PathKind::dos_path: {
       MappedPath mapped = map_dos_path(drives, value);
-      if (!mapped.ok) throw StepFailure(kStep, option + " " + printable(value), mapped.problem);
+      if (!mapped.ok) {
+        throw StepFailure(Failure::no_linux_path, kStep, option + " " + printable(value),
+                          mapped.problem);
+      }
       return mapped.path;
     }
     case PathKind::other:
@@ -73,7 +78,7 @@ configure::PostCallPaths read_answers(const std::string& program_dir) {
   const std::string batch = postcall_path(program_dir);
   AnswersRead read = read_postcall_answers(read_batch_file(batch, kStep));
   if (!read.ok) {
-    throw StepFailure(kStep, batch,
+    throw StepFailure(Failure::not_as_written, kStep, batch,
                       "line " + std::to_string(read.line) + " " + read.problem +
                           "; it is not the file tsc-cfg writes");
   }

@@ -81,7 +81,7 @@ std::string write_board_batch(const PostOptions& options, const std::string& pro
   }
   const std::string answers = postcall_path(program_dir);
   if (path_kind(program_dir_dos) != PathKind::dos_path) {
-    throw StepFailure(kStep, answers,
+    throw StepFailure(Failure::board_batch_refused, kStep, answers,
                       "the program directory \"" + printable(program_dir_dos) +
                           "\" is no DOS path; a board that runs on Linux runs tsc-post itself "
                           "after each call");
@@ -89,14 +89,14 @@ std::string write_board_batch(const PostOptions& options, const std::string& pro
   const std::string target = resolve_dos_name(
       option_path("--write-board-batch", options.board_batch, options.drives, cwd));
   if (target == answers) {
-    throw StepFailure(kStep, target,
+    throw StepFailure(Failure::board_batch_refused, kStep, target,
                       "is the POSTCALL.BAT that holds the answers; the board's batch goes "
                       "where the board runs it");
   }
   if (file_exists(target)) {
     const std::string old = read_batch_file(target, kStep);
     if (!read_postcall_answers(old).ok && !is_board_batch(old)) {
-      throw StepFailure(kStep, target,
+      throw StepFailure(Failure::board_batch_refused, kStep, target,
                         "holds a batch file of the sysop's own; move it away first, so that "
                         "nothing of it is lost");
     }

@@ -46,7 +46,8 @@ Source open_source(const std::string& path, const std::string& step) {
   if (fstat(source.fd.get(), &source.st) != 0) fail_with_errno(step, path, errno);
   if (S_ISDIR(source.st.st_mode)) fail_with_errno(step, path, EISDIR);
   if (!S_ISREG(source.st.st_mode)) {
-    throw StepFailure(step, path, "is not a regular file (a pipe or a device); nothing is read");
+    throw StepFailure(Failure::not_regular, step, path,
+                      "is not a regular file (a pipe or a device); nothing is read");
   }
   fcntl(source.fd.get(), F_SETFL, fcntl(source.fd.get(), F_GETFL) & ~O_NONBLOCK);
   return source;
@@ -117,9 +118,25 @@ Target look_at_target(const std::string& target, const std::string& step) {
   return t;
 }
 
+Failure failure_of(Refusal refusal, int err) {
+  switch (refusal) {
+    case Refusal::none:
+      break;
+    case Refusal::link:
+      return Failure::link;
+    case Refusal::not_regular:
+      return Failure::not_regular;
+    case Refusal::read_only:
+      return Failure::read_only_file;
+  }
+  return failure_of_errno(err);
+}
+
 [[noreturn]] void refused(const std::string& step, const std::string& target, int err,
-                          const char* refusal) {
-  if (refusal != nullptr) throw StepFailure(step, target, refusal, err);
+                          Refusal refusal) {
+  if (const char* why = refusal_text(refusal)) {
+    throw StepFailure(failure_of(refusal, err), step, target, why, err);
+  }
   fail_with_errno(step, target, err);
 }
 
@@ -164,7 +181,7 @@ void write_over(std::string_view bytes, const std::string& target, const std::st
 
 void check_replaceable(const std::string& target, const std::string& step, OldFile old_file) {
   const Target t = look_at_target(target, step);
-  const char* refusal = nullptr;
+  Refusal refusal = Refusal::none;
   if (int err = Replacement::check_at(t.place.dir.get(), t.place.name, old_file, refusal)) {
     refused(step, target, err, refusal);
   }
@@ -244,7 +261,7 @@ void check_log_copy(const std::string& source, const std::string& target, const 
   if (copy_written_in_place(t) && faccessat(dirfd, t.place.name.c_str(), W_OK, AT_EACCESS) == 0) {
     return;
   }
-  const char* refusal = nullptr;
+  Refusal refusal = Refusal::none;
   if (int err = Replacement::check_at(dirfd, t.place.name, OldFile::any, refusal)) {
     refused(step, target, err, refusal);
   }
@@ -264,7 +281,7 @@ std::string read_whole(const std::string& path, const std::string& step, std::si
 std::string read_batch_file(const std::string& path, const std::string& step) {
   std::string bytes = read_whole(path, step, kMaxBatchBytes);
   if (bytes.size() > kMaxBatchBytes) {
-    throw StepFailure(step, path, "is far larger than a batch file");
+    throw StepFailure(Failure::too_large, step, path, "is far larger than a batch file");
   }
   return bytes;
 }
@@ -356,7 +373,7 @@ std::string become_program_dir_owner(const std::string& program_dir, const std::
       user != nullptr ? initgroups(user->pw_name, gid) == 0 : setgroups(0, nullptr) == 0;
   if (!groups_set || setresgid(gid, gid, gid) != 0 ||
       setresuid(st.st_uid, st.st_uid, st.st_uid) != 0) {
-    throw StepFailure(step, program_dir,
+    throw StepFailure(Failure::cannot_become_owner, step, program_dir,
                       "cannot run as its owner, " + name + ": " + std::strerror(errno));
   }
   return name;
@@ -377,7 +394,9 @@ FileDescriptor open_lock_file(const std::string& path, const std::string& step, 
   }
   struct stat st;
   if (fstat(file.get(), &st) != 0) fail_with_errno(step, path, errno);
-  if (!S_ISREG(st.st_mode)) throw StepFailure(step, path, "is not a regular file");
+  if (!S_ISREG(st.st_mode)) {
+    throw StepFailure(Failure::not_regular, step, path, "is not a regular file");
+  }
   return file;
 }
 

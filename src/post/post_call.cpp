@@ -131,7 +131,9 @@ bool publish(const PostRun& run, const generator::CalendarDate& today) {
     // one; the same step names the failure as the first file it stops.
     const std::string bytes = read_whole(callers, files.front().step, show::kMaxDisplayFileBytes);
     const std::string too_large = show::size_problem(bytes.size());
-    if (!too_large.empty()) throw StepFailure(files.front().step, callers, too_large);
+    if (!too_large.empty()) {
+      throw StepFailure(Failure::too_large, files.front().step, callers, too_large);
+    }
     shown = show::publication(bytes, callers, generator::run_date_text(today));
   } catch (const StepFailure& failure) {
     report(failure);
@@ -187,7 +189,7 @@ std::vector<LogCopy> log_copies(const PostRun& run, const BoardPaths& paths) {
     if (std::any_of(copies.begin(), copies.end(),
                     [&](const LogCopy& c) { return c.copy == name; })) {
       throw StepFailure(
-          step::kCopyLog, source,
+          Failure::node_twice, step::kCopyLog, source,
           "is a second log of node " + std::to_string(node) + "; name each node's log once");
     }
     copies.push_back({source, name});
@@ -203,7 +205,7 @@ StepFailure generator_failure(const PostRun& run, const generator::GeneratorOutc
     path = resolve_dos_name(outcome.file[0] == '/' ? outcome.file
                                                    : run.program_dir + "/" + outcome.file);
   }
-  return StepFailure(step::kRunGenerator, path, outcome.stop_text);
+  return StepFailure(Failure::generator_stop, step::kRunGenerator, path, outcome.stop_text);
 }
 
 std::string json_path(const PostRun& run) {

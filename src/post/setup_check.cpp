@@ -25,18 +25,52 @@
 namespace tsc::post {
 namespace {
 
-// The checks, by the names their lines give them.
-constexpr const char* kUser = "user";
-constexpr const char* kPostcall = "POSTCALL.BAT";
-constexpr const char* kDriveMap = "drive map";
-constexpr const char* kProgramDir = "program directory";
-constexpr const char* kConfig = "BBSTSC.CFG";
-constexpr const char* kLog = "board's log";
-constexpr const char* kScreenDir = "screen's directory";
-constexpr const char* kLockFile = "lock";
-constexpr const char* kMark = "call mark";
-constexpr const char* kGeneration = "generation";
-constexpr const char* kJson = "JSON file";
+// The checks, in the order their lines come.
+enum class Check {
+  user,
+  postcall,
+  drive_map,
+  program_dir,
+  config,
+  log,
+  screen_dir,
+  lock,
+  mark,
+  generation,
+  json,
+  output,  // one line for each file of the list asked for, under its format's name
+};
+
+// The name a check's line gives it; `format` names an output's line.
+std::string_view check_name(Check check, const show::OutputFormat* format) {
+  switch (check) {
+    case Check::user:
+      return "user";
+    case Check::postcall:
+      return "POSTCALL.BAT";
+    case Check::drive_map:
+      return "drive map";
+    case Check::program_dir:
+      return "program directory";
+    case Check::config:
+      return "BBSTSC.CFG";
+    case Check::log:
+      return "board's log";
+    case Check::screen_dir:
+      return "screen's directory";
+    case Check::lock:
+      return "lock";
+    case Check::mark:
+      return "call mark";
+    case Check::generation:
+      return "generation";
+    case Check::json:
+      return "JSON file";
+    case Check::output:
+      return format->name;
+  }
+  return {};
+}
 
 // Each line's first word, filled up to one width.
 constexpr std::string_view kOk = "ok  ";
@@ -59,57 +93,80 @@ bool below(const std::string& path, const std::string& root) {
                          path[root.size()] == '/');
 }
 
-bool is_access_error(int err) {
-  return err == EACCES || err == EPERM;
+// The fix that the check's own file calls for, or "" where the kind of the
+// fault decides.
+std::string check_fix(Check check, const StepFailure& failure, const std::string& user) {
+  const Failure kind = failure.kind();
+  switch (check) {
+    case Check::user:
+      return "run tsc-post as the owner of the program directory";
+    case Check::postcall:
+    case Check::config:
+      return "run tsc-cfg in the program directory as " + user +
+             ": it writes BBSTSC.CFG and POSTCALL.BAT from its five answers";
+    case Check::drive_map:
+      return "give --drive LETTER=DIR for each drive the paths name, DIR as the emulator mounts "
+             "it";
+    case Check::log:
+      if (kind == Failure::missing) {
+        return "the board writes it at its first call: log on to the board once, or correct the "
+               "activity directory (tsc-cfg's answer, or --activity-dir)";
+      }
+      if (kind == Failure::no_access) return "let " + user + " read it";
+      return "give the board's own log, a regular file";
+    case Check::lock:
+      if (kind == Failure::missing) return "";
+      return "remove it (rm " + failure.path() + "); the next run makes it anew";
+    case Check::mark:
+      return "remove it (rm -r " + failure.path() + ")";
+    case Check::generation:
+      return "correct the file it names; for BBSTSC.CFG run tsc-cfg in the program directory";
+    case Check::program_dir:
+    case Check::screen_dir:
+    case Check::json:
+    case Check::output:
+      break;
+  }
+  return "";
 }
 
 // What the sysop does about a failed check: the file it names is the one to
-// look at, the user the one every run is made as.
-std::string fix_for(std::string_view check, const StepFailure& failure, const std::string& user) {
+// look at, the user the one every run is made as. A fault of the file system
+// itself comes first, then what the check's own file calls for, then what
+// the fault does.
+std::string fix_for(Check check, const StepFailure& failure, const std::string& user) {
   const std::string& path = failure.path();
-  const int err = failure.error();
-  const std::string check_name(check);
-  if (err == ELOOP) return "put the file or directory itself there in place of the link";
-  if (err == EROFS) {
-    return "the file system is read-only here; a service may write only the directories of "
-           "its ReadWritePaths=";
+  const std::string own = check_fix(check, failure, user);
+  const auto unless_own = [&](std::string fix) { return own.empty() ? fix : own; };
+  switch (failure.kind()) {
+    case Failure::link:
+      return "put the file or directory itself there in place of the link";
+    case Failure::read_only_file_system:
+      return "the file system is read-only here; a service may write only the directories of "
+             "its ReadWritePaths=";
+    case Failure::missing:
+      // A missing directory is named itself.
+      return unless_own("make the directory as " + user + " (mkdir -p " + path +
+                        "), or correct the path");
+    case Failure::is_directory:
+      return unless_own("move the directory " + path + " out of the way");
+    case Failure::read_only_file:
+      return unless_own("give it its owner's write bit (chmod u+w " + path +
+                        ") to have it replaced");
+    case Failure::no_access:
+      return unless_own("let " + user + " write " + directory_of(path) + " and the files there");
+    case Failure::system_error:
+    case Failure::not_regular:
+    case Failure::too_large:
+    case Failure::no_linux_path:
+    case Failure::not_as_written:
+    case Failure::node_twice:
+    case Failure::generator_stop:
+    case Failure::cannot_become_owner:
+    case Failure::board_batch_refused:
+      return unless_own("correct what the reason names");
   }
-  if (check_name == kUser) return "run tsc-post as the owner of the program directory";
-  if (check_name == kPostcall || check_name == kConfig) {
-    return "run tsc-cfg in the program directory as " + user +
-           ": it writes BBSTSC.CFG and POSTCALL.BAT from its five answers";
-  }
-  if (check_name == kDriveMap) {
-    return "give --drive LETTER=DIR for each drive the paths name, DIR as the emulator mounts "
-           "it";
-  }
-  if (check_name == kLog) {
-    if (err == ENOENT) {
-      return "the board writes it at its first call: log on to the board once, or correct the "
-             "activity directory (tsc-cfg's answer, or --activity-dir)";
-    }
-    if (is_access_error(err)) return "let " + user + " read it";
-    return "give the board's own log, a regular file";
-  }
-  if (check_name == kLockFile && err != ENOENT) {
-    return "remove it (rm " + path + "); the next run makes it anew";
-  }
-  if (check_name == kMark) return "remove it (rm -r " + path + ")";
-  if (check_name == kGeneration) {
-    return "correct the file it names; for BBSTSC.CFG run tsc-cfg in the program directory";
-  }
-  // A missing directory is named itself.
-  if (err == ENOENT) {
-    return "make the directory as " + user + " (mkdir -p " + path + "), or correct the path";
-  }
-  if (err == EISDIR) return "move the directory " + path + " out of the way";
-  if (failure.reason().find("owner's write bit") != std::string::npos) {
-    return "give it its owner's write bit (chmod u+w " + path + ") to have it replaced";
-  }
-  if (is_access_error(err)) {
-    return "let " + user + " write " + directory_of(path) + " and the files there";
-  }
-  return "correct what the reason names";
+  return {};
 }
 
 class SetupCheck {
@@ -120,30 +177,31 @@ class SetupCheck {
     if (!prepare()) return finish();
     const std::optional<BoardPaths> paths = find_paths();
     check_program_dir(paths);
-    check(kConfig, [&] {
+    check(Check::config, [&] {
       const std::string config = in_program_dir(run_, "bbstsc.cfg");
-      return printable(config) + ", " + std::to_string(check_readable(config, kConfig)) + " bytes";
+      return printable(config) + ", " +
+             std::to_string(check_readable(config, step::kRunGenerator)) + " bytes";
     });
     const bool logs_read = check_logs(paths);
     if (paths) {
-      check(kScreenDir, [&] {
+      check(Check::screen_dir, [&] {
         check_replaceable(paths->screen, step::kInstallScreen);
         return printable(directory_of(paths->screen)) + " takes a new screen from " +
                printable(user_);
       });
     } else {
-      skip(kScreenDir, "its path comes from POSTCALL.BAT");
+      skip(Check::screen_dir, "its path comes from POSTCALL.BAT");
     }
     check_lock();
     check_mark();
     std::optional<std::string> callers;
-    if (logs_read && ok(kConfig)) {
-      check(kGeneration, [&] {
+    if (logs_read && ok(Check::config)) {
+      check(Check::generation, [&] {
         callers = generate_in_memory();
         return "CALLERS.BBS of " + std::to_string(callers->size()) + " bytes, made in memory";
       });
     } else {
-      skip(kGeneration, "needs BBSTSC.CFG and the board's log");
+      skip(Check::generation, "needs BBSTSC.CFG and the board's log");
     }
     check_published(callers);
     return finish();
@@ -152,27 +210,37 @@ class SetupCheck {
  private:
   // Runs the check `probe`: its line says ok and what `probe` returns, or
   // what stops a run and the fix. False when it failed.
-  bool check(std::string_view name, const std::function<std::string()>& probe) {
+  bool check(Check check, const std::function<std::string()>& probe) {
+    return check_line(check, nullptr, probe);
+  }
+
+  // The same for the line of an output of that format.
+  bool check_output(const show::OutputFormat& format, const std::function<std::string()>& probe) {
+    return check_line(Check::output, &format, probe);
+  }
+
+  bool check_line(Check check, const show::OutputFormat* format,
+                  const std::function<std::string()>& probe) {
     try {
-      lines_.push_back({name, kOk, probe()});
+      lines_.push_back({check, format, kOk, probe()});
       return true;
     } catch (const StepFailure& failure) {
-      lines_.push_back({name, kFail,
+      lines_.push_back({check, format, kFail,
                         printable(failure.path()) + ": " + printable(failure.reason()) +
-                            "; fix: " + printable(fix_for(name, failure, user_))});
+                            "; fix: " + printable(fix_for(check, failure, user_))});
       failed_ = true;
       return false;
     }
   }
 
-  void skip(std::string_view name, const std::string& why) {
-    lines_.push_back({name, kSkip, "not checked: " + why});
+  void skip(Check check, const std::string& why) {
+    lines_.push_back({check, nullptr, kSkip, "not checked: " + why});
     failed_ = true;
   }
 
-  bool ok(std::string_view name) const {
+  bool ok(Check check) const {
     for (const Line& line : lines_) {
-      if (line.name == name) return line.state == kOk;
+      if (line.check == check) return line.state == kOk;
     }
     return false;
   }
@@ -183,7 +251,7 @@ class SetupCheck {
     try {
       const std::string owner = prepare_run(run_);
       user_ = user_name(geteuid());
-      lines_.push_back({kUser, kOk,
+      lines_.push_back({Check::user, nullptr, kOk,
                         owner.empty()
                             ? "runs as " + printable(user_)
                             : "runs as " + printable(owner) + ", the owner of " +
@@ -191,7 +259,7 @@ class SetupCheck {
       return true;
     } catch (const StepFailure& failure) {
       user_ = user_name(geteuid());
-      check(failure.step() == step::kBecomeOwner ? kUser : kProgramDir,
+      check(failure.step() == step::kBecomeOwner ? Check::user : Check::program_dir,
             [&]() -> std::string { throw failure; });
       return false;
     }
@@ -201,14 +269,14 @@ class SetupCheck {
   std::optional<BoardPaths> find_paths() {
     const PostOptions& options = run_.options;
     const bool answers_needed = options.activity_dir.empty() || options.screen.empty();
-    const bool answers_read = check(kPostcall, [&] {
+    const bool answers_read = check(Check::postcall, [&] {
       if (!answers_needed)
         return std::string("not read: --activity-dir and --screen give the paths");
       read_answers(run_.program_dir);
       return printable(postcall_path(run_.program_dir)) + " is as tsc-cfg wrote it";
     });
     std::optional<BoardPaths> paths;
-    check(kDriveMap, [&] {
+    check(Check::drive_map, [&] {
       std::string drives;
       std::optional<BoardPaths> found;
       if (answers_read) found = board_paths(options, run_.program_dir, run_.cwd);
@@ -232,7 +300,7 @@ class SetupCheck {
   // The directory the run works in: the generator's display file, the log
   // copies and the lock are made there.
   void check_program_dir(const std::optional<BoardPaths>& paths) {
-    check(kProgramDir, [&] {
+    check(Check::program_dir, [&] {
       check_directory(run_.program_dir, step::kEnterProgramDir);
       enter_directory(run_.program_dir, step::kEnterProgramDir);
       check_replaceable(in_program_dir(run_, "CALLERS.BBS"), step::kRunGenerator, OldFile::any);
@@ -252,10 +320,10 @@ class SetupCheck {
 
   bool check_logs(const std::optional<BoardPaths>& paths) {
     if (!paths) {
-      skip(kLog, "its path needs POSTCALL.BAT and the drive map");
+      skip(Check::log, "its path needs POSTCALL.BAT and the drive map");
       return false;
     }
-    return check(kLog, [&] {
+    return check(Check::log, [&] {
       // Named again here, where a node named twice is the fault.
       copies_ = log_copies(run_, *paths);
       std::string found;
@@ -269,7 +337,7 @@ class SetupCheck {
   }
 
   void check_lock() {
-    check(kLockFile, [&] {
+    check(Check::lock, [&] {
       const std::string lock = in_program_dir(run_, kLockFileName);
       if (!file_exists(lock)) {
         RunLock::check(lock, step::kLock);
@@ -282,7 +350,7 @@ class SetupCheck {
   }
 
   void check_mark() {
-    check(kMark, [&] {
+    check(Check::mark, [&] {
       if (!run_.options.marker)
         return std::string("not waited for: without --marker a run goes on at once");
       const std::vector<std::string> names =
@@ -323,7 +391,7 @@ class SetupCheck {
   // The JSON file, the web page and the art, each where the run puts it.
   void check_published(const std::optional<std::string>& callers) {
     if (!run_.options.listing.json_file.empty()) {
-      check(kJson, [&] {
+      check(Check::json, [&] {
         const std::string json = resolve_dos_name(json_path(run_));
         check_replaceable(json, step::kRunGenerator);
         return printable(json) + " takes a new file from " + printable(user_);
@@ -332,14 +400,16 @@ class SetupCheck {
     // Each file its own line, under its own name, its path too.
     for (std::size_t i = 0; i < show::kOutputCount; ++i) {
       if (run_.options.outputs[i].empty()) continue;
-      check(show::kOutputFormats[i].name, [&] {
+      check_output(show::kOutputFormats[i], [&] {
         const PublishedFile file = published_file(run_, i);
         check_replaceable(file.path, file.step);
         std::string text = printable(file.path) + " takes a new file from " + printable(user_);
         if (!callers) return text;
         const std::string callers_path = in_program_dir(run_, "CALLERS.BBS");
         const std::string too_large = show::size_problem(callers->size());
-        if (!too_large.empty()) throw StepFailure(file.step, callers_path, too_large);
+        if (!too_large.empty()) {
+          throw StepFailure(Failure::too_large, file.step, callers_path, too_large);
+        }
         const show::Publication shown = show::publication(
             *callers, callers_path, generator::run_date_text(generator::local_system_date()));
         return text + ", of " + std::to_string(published_bytes(run_, file, shown).size()) +
@@ -350,15 +420,16 @@ class SetupCheck {
 
   int finish() const {
     for (const Line& line : lines_) {
-      std::printf("%s %s: %s\n", std::string(line.state).c_str(), std::string(line.name).c_str(),
-                  line.text.c_str());
+      std::printf("%s %s: %s\n", std::string(line.state).c_str(),
+                  std::string(check_name(line.check, line.format)).c_str(), line.text.c_str());
     }
     return std::fflush(stdout) == 0 && !failed_ ? 0 : 1;
   }
 
   struct Line {
-    std::string_view name;
-    std::string_view state;  // kOk, kFail, kSkip
+    Check check;
+    const show::OutputFormat* format;  // an output's line, else null
+    std::string_view state;            // kOk, kFail, kSkip
     std::string text;
   };
 

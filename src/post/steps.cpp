@@ -27,12 +27,32 @@ std::string step::write_output(const show::OutputFormat& format) {
   return "write the " + std::string(format.name);
 }
 
-StepFailure::StepFailure(std::string step, std::string path, std::string reason, int error)
+StepFailure::StepFailure(Failure kind, std::string step, std::string path, std::string reason,
+                         int error)
     : std::runtime_error(reason),
+      kind_(kind),
       step_(std::move(step)),
       path_(std::move(path)),
       reason_(std::move(reason)),
       error_(error) {}
+
+Failure failure_of_errno(int err) {
+  switch (err) {
+    case ENOENT:
+      return Failure::missing;
+    case EACCES:
+    case EPERM:
+      return Failure::no_access;
+    case ELOOP:
+      return Failure::link;
+    case EROFS:
+      return Failure::read_only_file_system;
+    case EISDIR:
+      return Failure::is_directory;
+    default:
+      return Failure::system_error;
+  }
+}
 
 std::string errno_reason(const std::string& path, int err) {
   std::string reason = std::strerror(err);
@@ -49,7 +69,7 @@ std::string errno_reason(const std::string& path, int err) {
 }
 
 void fail_with_errno(const std::string& step, const std::string& path, int err) {
-  throw StepFailure(step, path, errno_reason(path, err), err);
+  throw StepFailure(failure_of_errno(err), step, path, errno_reason(path, err), err);
 }
 
 std::string failure_line(const StepFailure& failure) {

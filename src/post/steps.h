@@ -1,8 +1,9 @@
 #pragma once
 // The steps of a run, named as the journal names them, and how one fails: which
-// step, the file (its full Linux path) and why. A failure travels up to run(),
-// which writes it as the one line the journal keeps, and the run ends with the
-// display screen untouched.
+// step, the file (its full Linux path), why, and the kind of fault. A failure
+// travels up to run(), which writes it as the one line the journal keeps, and
+// the run ends with the display screen untouched; --check turns it into its
+// FAIL line and picks the fix by its kind.
 
 #include <stdexcept>
 #include <string>
@@ -33,29 +34,57 @@ inline constexpr const char* kWriteBoardBatch = "write the board batch";
 
 namespace tsc::post {
 
+// What kind of fault stopped a step, told where the fault is found, so that
+// whatever reads a failure (--check's fixes) goes by the kind and never by
+// the words of its reason.
+enum class Failure {
+  // From the errno of a failed call (see fail_with_errno).
+  missing,                // ENOENT: the file, or a directory on the way, is not there
+  no_access,              // EACCES, EPERM: the run's user may not
+  link,                   // ELOOP: a symbolic link in the board's tree
+  read_only_file_system,  // EROFS: a read-only mount, or a service's sandbox
+  is_directory,           // EISDIR: a directory where a file must be
+  system_error,           // any other errno: a disk, memory or kernel fault
+  // Found by tsc-post itself.
+  not_regular,          // a pipe, a device or a socket where a regular file must be
+  read_only_file,       // the owner's write bit is clear: the file is kept as it is
+  too_large,            // far larger than such a file can be
+  no_linux_path,        // a DOS path whose drive has no --drive, or no full path
+  not_as_written,       // POSTCALL.BAT is not the file tsc-cfg writes
+  node_twice,           // two --log files of one node
+  generator_stop,       // the generator's run-time stop, naming its file
+  cannot_become_owner,  // a run started by root could not become the owner
+  board_batch_refused,  // --write-board-batch would lose a file or cannot work
+};
+
 class StepFailure : public std::runtime_error {
  public:
   // `error`: the errno of the failed call, when one failed; else 0.
-  StepFailure(std::string step, std::string path, std::string reason, int error = 0);
+  StepFailure(Failure kind, std::string step, std::string path, std::string reason, int error = 0);
 
+  Failure kind() const { return kind_; }
   const std::string& step() const { return step_; }
   const std::string& path() const { return path_; }
   const std::string& reason() const { return reason_; }
   int error() const { return error_; }
 
  private:
+  Failure kind_;
   std::string step_;
   std::string path_;
   std::string reason_;
   int error_ = 0;
 };
 
+// The kind of a failed call's errno.
+Failure failure_of_errno(int err);
+
 // The system's text for the errno of a call on `path` that failed, with what
 // the sysop should look at where the errno alone would mislead: a link that
 // was not followed, a file system the service's sandbox keeps read-only.
 std::string errno_reason(const std::string& path, int err);
 
-// The failure with errno_reason.
+// The failure with errno_reason, of the errno's kind.
 [[noreturn]] void fail_with_errno(const std::string& step, const std::string& path, int err);
 
 // "tsc-post: <step>: <path>: <reason>" and a line end, one line whatever the

@@ -216,22 +216,35 @@ int Replacement::begin(const std::string& path, OldFile old_file) {
   return begin_at(std::move(dir), s.base, old_file);
 }
 
-int Replacement::check_at(int dirfd, const std::string& name, OldFile old_file,
-                          const char*& refusal) {
-  refusal = nullptr;
+const char* refusal_text(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::none:
+      return nullptr;
+    case Refusal::link:
+      return "is a symbolic link; nothing is written through it";
+    case Refusal::not_regular:
+      return "is not a regular file";
+    case Refusal::read_only:
+      return "is read-only (its owner's write bit is clear); it is kept as it is";
+  }
+  return nullptr;
+}
+
+int Replacement::check_at(int dirfd, const std::string& name, OldFile old_file, Refusal& refusal) {
+  refusal = Refusal::none;
   struct stat old;
   if (::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return errno;
   } else if (S_ISLNK(old.st_mode)) {
-    refusal = "is a symbolic link; nothing is written through it";
+    refusal = Refusal::link;
     return ELOOP;
   } else if (S_ISDIR(old.st_mode)) {
     return EISDIR;
   } else if (!S_ISREG(old.st_mode)) {
-    refusal = "is not a regular file";
+    refusal = Refusal::not_regular;
     return EACCES;
   } else if ((old.st_mode & S_IWUSR) == 0) {
-    refusal = "is read-only (its owner's write bit is clear); it is kept as it is";
+    refusal = Refusal::read_only;
     return EACCES;
   } else if (old_file == OldFile::writable &&
              ::faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS) != 0) {

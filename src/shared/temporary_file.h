@@ -67,6 +67,18 @@ enum class OldFile {
   any,       // the program's own file, remade on every run, whoever left it
 };
 
+// Why an old file is refused, beside the errno: what the errno alone would
+// not tell.
+enum class Refusal {
+  none,
+  link,         // a symbolic link, while paths are guarded (ELOOP)
+  not_regular,  // a device or a pipe, while paths are guarded (EACCES)
+  read_only,    // its owner's write bit is clear (EACCES)
+};
+
+// The refusal in words ("is a symbolic link; ..."), or null for none.
+const char* refusal_text(Refusal refusal);
+
 // A file put in place of an old one whole, as the user names it:
 //   - an old file is replaced only when its owner's write bit is set, whoever
 //     runs the program, and (OldFile::writable) when the program may write it;
@@ -87,15 +99,15 @@ class Replacement {
   Replacement& operator=(Replacement&&) = default;
 
   // Opens the new file for `path`: 0, or the errno of what stops it, and then
-  // `refusal` says why in words when the errno alone would mislead.
+  // refusal() says why when the errno alone would mislead.
   int begin(const std::string& path, OldFile old_file);
   // The same for `name` in directory `dir`, already opened by the caller.
   int begin_at(FileDescriptor dir, std::string name, OldFile old_file);
-  // Why begin refused an old file ("is a symbolic link..."), or null.
-  const char* refusal() const { return refusal_; }
+  // Why begin refused an old file, when the errno alone would mislead.
+  Refusal refusal() const { return refusal_; }
   // What would stop begin_at for `name` in directory `dirfd`, changing
   // nothing: 0, or the errno, and then `refusal` as refusal() gives it.
-  static int check_at(int dirfd, const std::string& name, OldFile old_file, const char*& refusal);
+  static int check_at(int dirfd, const std::string& name, OldFile old_file, Refusal& refusal);
 
   // The new file, open for writing.
   const FileDescriptor& file() const { return file_; }
@@ -116,7 +128,7 @@ class Replacement {
   std::string name_;
   TemporaryName temp_;  // removed before dir_ closes
   FileDescriptor file_;
-  const char* refusal_ = nullptr;
+  Refusal refusal_ = Refusal::none;
 };
 
 }  // namespace tsc

@@ -38,7 +38,7 @@ FileResult write_whole_file(const std::string& path, std::string_view bytes) {
   Replacement replacement;
   if (int err = replacement.begin(path, OldFile::writable)) {
     FileResult result = failure(err);
-    if (replacement.refusal() != nullptr) result.reason = replacement.refusal();
+    if (const char* refusal = refusal_text(replacement.refusal())) result.reason = refusal;
     return result;
   }
   if (int err = replacement.file().write_all(bytes)) return failure(err);
