@@ -4,12 +4,11 @@
 
 #include <sstream>
 
+#include "support/marked_blocks.h"
 #include "support/temp_dir.h"
 
 namespace tsc::test {
 namespace {
-
-const std::string kMarker = "<!-- recipe: ";
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -17,12 +16,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
-}
-
-std::size_t indent_of(const std::string& line) {
-  std::size_t n = 0;
-  while (n < line.size() && line[n] == ' ') ++n;
-  return n;
 }
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
@@ -47,24 +40,8 @@ std::string squeezed(const std::string& line) {
 
 std::vector<RecipeBlock> recipe_blocks(const std::string& markdown) {
   std::vector<RecipeBlock> blocks;
-  const std::vector<std::string> lines = lines_of(markdown);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::size_t indent = indent_of(lines[i]);
-    if (lines[i].compare(indent, kMarker.size(), kMarker) != 0) continue;
-    const std::size_t from = indent + kMarker.size();
-    RecipeBlock block{lines[i].substr(from, lines[i].find(" -->", from) - from), ""};
-    // The fence is the next line; a block inside a list item is indented
-    // with it, and that indent is not part of the commands.
-    if (i + 1 >= lines.size() || lines[i + 1].compare(indent_of(lines[i + 1]), 3, "```") != 0) {
-      ADD_FAILURE() << "the recipe marker '" << block.name << "' has no code block after it";
-      continue;
-    }
-    const std::size_t fence = indent_of(lines[i + 1]);
-    for (i += 2; i < lines.size() && lines[i].compare(indent_of(lines[i]), 3, "```") != 0; ++i) {
-      const std::size_t cut = std::min(fence, indent_of(lines[i]));
-      block.commands += lines[i].substr(cut) + "\n";
-    }
-    blocks.push_back(block);
+  for (const MarkedBlock& block : marked_blocks(markdown)) {
+    if (block.kind == "recipe") blocks.push_back({block.name, block.text});
   }
   return blocks;
 }
