@@ -17,6 +17,7 @@
 #include "post/steps.h"
 #include "shared/ascii_case.h"
 #include "shared/guarded_path.h"
+#include "shared/path_text.h"
 #include "shared/temporary_file.h"
 
 namespace tsc::post {
@@ -25,12 +26,6 @@ namespace {
 constexpr std::size_t kChunk = 256 * 1024;
 // As much as one copy_file_range call is asked for; the kernel takes less.
 constexpr std::size_t kKernelChunk = 1 << 30;
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 struct Source {
   FileDescriptor fd;

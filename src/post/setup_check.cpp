@@ -20,6 +20,7 @@
 #include "shared/dos_file.h"
 #include "shared/file_descriptor.h"
 #include "shared/message_line.h"
+#include "shared/path_text.h"
 #include "show/publication.h"
 
 namespace tsc::post {
@@ -80,12 +81,6 @@ constexpr std::string_view kSkip = "skip";
 std::string user_name(uid_t uid) {
   const passwd* user = getpwuid(uid);
   return user != nullptr ? user->pw_name : "uid " + std::to_string(uid);
-}
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool below(const std::string& path, const std::string& root) {

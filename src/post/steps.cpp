@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shared/message_line.h"
+#include "shared/path_text.h"
 
 namespace tsc::post {
 namespace {
@@ -15,26 +16,11 @@ bool under_systemd() {
   return id != nullptr && *id != '\0';
 }
 
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::string step::write_output(const show::OutputFormat& format) {
   return "write the " + std::string(format.name);
 }
-
-StepFailure::StepFailure(Failure kind, std::string step, std::string path, std::string reason,
-                         int error)
-    : std::runtime_error(reason),
-      kind_(kind),
-      step_(std::move(step)),
-      path_(std::move(path)),
-      reason_(std::move(reason)),
-      error_(error) {}
 
 Failure failure_of_errno(int err) {
   switch (err) {

@@ -5,9 +5,9 @@
 // the run ends with the display screen untouched; --check turns it into its
 // FAIL line and picks the fix by its kind.
 
-#include <stdexcept>
 #include <string>
 
+#include "shared/file_failure.h"
 #include "show/publication.h"
 
 namespace tsc::post::step {
@@ -57,23 +57,22 @@ enum class Failure {
   board_batch_refused,  // --write-board-batch would lose a file or cannot work
 };
 
-class StepFailure : public std::runtime_error {
+// A file failure of tsc-post's (shared/file_failure.h), with the step it
+// stopped and the kind of the fault.
+class StepFailure : public FileFailure {
  public:
   // `error`: the errno of the failed call, when one failed; else 0.
-  StepFailure(Failure kind, std::string step, std::string path, std::string reason, int error = 0);
+  StepFailure(Failure kind, std::string step, std::string path, std::string reason, int error = 0)
+      : FileFailure(std::move(path), std::move(reason), error),
+        kind_(kind),
+        step_(std::move(step)) {}
 
   Failure kind() const { return kind_; }
   const std::string& step() const { return step_; }
-  const std::string& path() const { return path_; }
-  const std::string& reason() const { return reason_; }
-  int error() const { return error_; }
 
  private:
   Failure kind_;
   std::string step_;
-  std::string path_;
-  std::string reason_;
-  int error_ = 0;
 };
 
 // The kind of a failed call's errno.

@@ -5,48 +5,41 @@
 #include <cstring>
 
 #include "shared/file_descriptor.h"
+#include "shared/file_failure.h"
 #include "shared/temporary_file.h"
 #include "show/publication.h"
 
 namespace tsc::show {
 namespace {
 
-FileResult failure(int err) {
-  FileResult result;
-  result.reason = std::strerror(err);
-  return result;
+[[noreturn]] void fail(const std::string& path, int err) {
+  throw FileFailure(path, std::strerror(err), err);
 }
 
 }  // namespace
 
-FileResult read_display_file(const std::string& path) {
+std::string read_display_file(const std::string& path) {
   int err = 0;
   FileDescriptor fd = FileDescriptor::open(path, O_RDONLY, 0, &err);
-  if (!fd.is_open()) return failure(err);
-  FileResult result;
-  if (int read_err = fd.read_to_end(result.bytes, kMaxDisplayFileBytes)) return failure(read_err);
-  result.reason = size_problem(result.bytes.size());
-  if (!result.reason.empty()) {
-    result.bytes.clear();
-    return result;
-  }
-  result.ok = true;
-  return result;
+  if (!fd.is_open()) fail(path, err);
+  std::string bytes;
+  if (int read_err = fd.read_to_end(bytes, kMaxDisplayFileBytes)) fail(path, read_err);
+  const std::string too_large = size_problem(bytes.size());
+  if (!too_large.empty()) throw FileFailure(path, too_large);
+  return bytes;
 }
 
-FileResult write_whole_file(const std::string& path, std::string_view bytes) {
+void write_whole_file(const std::string& path, std::string_view bytes) {
   Replacement replacement;
   if (int err = replacement.begin(path, OldFile::writable)) {
-    FileResult result = failure(err);
-    if (const char* refusal = refusal_text(replacement.refusal())) result.reason = refusal;
-    return result;
+    if (const char* refusal = refusal_text(replacement.refusal())) {
+      throw FileFailure(path, refusal, err);
+    }
+    fail(path, err);
   }
-  if (int err = replacement.file().write_all(bytes)) return failure(err);
-  if (int err = replacement.finish(true)) return failure(err);
-  if (int err = replacement.put_in_place(true)) return failure(err);
-  FileResult result;
-  result.ok = true;
-  return result;
+  if (int err = replacement.file().write_all(bytes)) fail(path, err);
+  if (int err = replacement.finish(true)) fail(path, err);
+  if (int err = replacement.put_in_place(true)) fail(path, err);
 }
 
 }  // namespace tsc::show

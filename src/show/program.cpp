@@ -10,6 +10,7 @@
 #include "shared/command_line.h"
 #include "shared/dos_file.h"
 #include "shared/file_descriptor.h"
+#include "shared/file_failure.h"
 #include "shared/message_line.h"
 #include "shared/terminal_restore.h"
 #include "show/command_line.h"
@@ -49,15 +50,20 @@ constexpr ProgramHelp kHelp{
     "Exit status 0; 1 when a file cannot be read or written (standard output\n"
     "included); 2 for a wrong command line; 70 after an internal failure.\n"};
 
-void report_file_error(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "tsc-show: %s: %s\n", printable(path).c_str(), reason.c_str());
+void report(const FileFailure& failure) {
+  std::fprintf(stderr, "tsc-show: %s: %s\n", printable(failure.path()).c_str(),
+               failure.reason().c_str());
 }
 
 // Writes one requested output file; false (and the message) when it fails.
 bool write_output(const std::string& path, const std::string& bytes) {
-  FileResult written = write_whole_file(path, bytes);
-  if (!written.ok) report_file_error(path, written.reason);
-  return written.ok;
+  try {
+    write_whole_file(path, bytes);
+    return true;
+  } catch (const FileFailure& failure) {
+    report(failure);
+    return false;
+  }
 }
 
 // The whole show, from the command line to the last screen.
@@ -69,13 +75,15 @@ int show(int argc, char** argv, KeyWait key_wait) {
   if (!parsed.error.empty()) return refuse_command_line(kHelp, parsed.error);
   const ShowRequest& request = parsed.request;
   std::string path = resolve_dos_name(request.file);
-  FileResult input = read_display_file(path);
-  if (!input.ok) {
-    report_file_error(path, input.reason);
+  std::string bytes;
+  try {
+    bytes = read_display_file(path);
+  } catch (const FileFailure& failure) {
+    report(failure);
     return 1;
   }
   const Publication shown =
-      publication(input.bytes, path, request.date.empty() ? today_board_date() : request.date);
+      publication(bytes, path, request.date.empty() ? today_board_date() : request.date);
 
   // The files first: a show cut short by Ctrl-C still leaves them written.
   bool files_ok = true;
@@ -87,7 +95,7 @@ int show(int argc, char** argv, KeyWait key_wait) {
   if (!files_ok) return 1;
   if (!shows_on_standard_output(request)) return 0;
   if (int err = show_on_standard_output(shown.screen, key_wait)) {
-    report_file_error("standard output", std::strerror(err));
+    report(FileFailure("standard output", std::strerror(err), err));
     return 1;
   }
   return 0;

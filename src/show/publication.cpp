@@ -1,5 +1,6 @@
 #include "show/publication.h"
 
+#include "shared/path_text.h"
 #include "show/ansi_art.h"
 #include "show/html_page.h"
 #include "show/render_display.h"
@@ -7,9 +8,7 @@
 namespace tsc::show {
 
 Publication publication(std::string_view bytes, const std::string& path, std::string_view date) {
-  const std::size_t slash = path.rfind('/');
-  return {render_display(bytes, date), slash == std::string::npos ? path : path.substr(slash + 1),
-          std::string(date)};
+  return {render_display(bytes, date), file_name_of(path), std::string(date)};
 }
 
 std::string web_page(const Publication& shown, const OutputSettings& settings) {
