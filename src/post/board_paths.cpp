@@ -13,9 +13,10 @@ constexpr const char* kStep = step::kFindPaths;
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Lines 1, 4 and 5 end with an answer: the batch written for empty answers
-// gives the text in front of it. Line 2 and the others are checked whole
-// against the batch built again from the answers found.
+// Lines 1, 4 and 5 each end with one of the sysop's answers; the batch
+// tsc-cfg writes for empty answers gives the fixed text before it. Once the
+// answers are read, every line is compared whole with the batch tsc-cfg
+// would write for them.
 constexpr int kProgramDirLine = 1;
 constexpr int kDisplayFileLine = 4;
 constexpr int kActivityDirLine = 5;

@@ -42,8 +42,8 @@ FoundMark::~FoundMark() {
   try {
     take_marker(dir_);
   } catch (...) {
-    // A mark that cannot be removed stays; the watcher's start limit ends
-    // what follows.
+    // A mark that cannot be removed stays. The watcher then starts the run
+    // again and again until the service's start limit stops it.
   }
 }
 

@@ -22,11 +22,11 @@ bool marker_present(const std::string& dir);
 // none (another run took it first).
 bool take_marker(const std::string& dir);
 
-// The mark a --marker run has found. The run takes it under its lock; a run
-// that fails before it gets there (the program directory or its lock out of
-// reach) takes it on its way out all the same, since the watcher starts a run
-// for as long as a mark is there and would start the failing run again and
-// again. The failure itself is the run's one line.
+// The mark a --marker run has found. The run removes it once it holds its
+// lock. A run that fails before that (the program directory or the lock out
+// of reach) removes it on its way out all the same: the watcher starts a run
+// as long as a mark is there, and would start the failing run again and
+// again. The failure itself is reported as the run's one line.
 class FoundMark {
  public:
   explicit FoundMark(std::string dir) : dir_(std::move(dir)) {}

@@ -3,22 +3,22 @@
 // the log, so that a run takes little longer than the generator alone: the
 // copy is most of what a run adds to it.
 //
-// The generator reads what the copy is given: the log's first bytes up to its
-// size when its copy began, from the same open file, so that a board on
-// another node that writes on meanwhile changes neither. It reads them from
-// the log itself, not from the copy behind the thread, which would slow both.
-// It puts nothing in place before the copy is over; a copy that fails ends
-// the generator's run with the copy's own failure, and the run reports the
-// copy's step, as before. A generator that fails waits for the copy too: a
-// copy that fails was the first step to fail.
+// The generator reads the same bytes the copy gets: the log up to the size it
+// had when the copy began, through the same open file, so a board on another
+// node that goes on writing the log changes neither. It reads the log itself,
+// not the copy the thread is writing, which would slow both down. It puts
+// nothing in place before the copy is over; a failed copy ends the
+// generator's run with the copy's own failure, reported under the copy's
+// step. A generator that fails waits for the copy too, since a failed copy
+// is the earlier failure.
 //
-// The hand-over is the thread's end: the run learns that the copy is over,
-// and how it ended, only by joining the thread. Until then the thread alone
-// writes the copy, and the run only reads the log, at offsets of its own.
+// The two share nothing while the thread runs: the thread alone writes the
+// copy, the run only reads the log at offsets of its own, and the run learns
+// that the copy is over, and how it ended, only by joining the thread.
 //
-// The thread takes none of the signals that end a run: they come to the main
-// thread, whose handler removes the temporary files held, as ever, and ends
-// the process, the thread with it. It touches no temporary file itself.
+// The thread blocks every signal that ends a run: those go to the main
+// thread, whose handler removes the temporary files and ends the process,
+// the thread with it. The thread touches no temporary file itself.
 
 #include <pthread.h>
 #include <sched.h>

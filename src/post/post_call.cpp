@@ -18,10 +18,11 @@
 namespace tsc::post {
 namespace {
 
-// The logs copied in, in their order: the generator reads them as they were
-// when their copies began, and its options name the copies. The last copy,
-// when it is written in place, goes on beside the generator (see
-// LogCopyThread); those before it are complete first, as ever.
+// The logs copied into the program directory, in the order given. The
+// generator's options name the copies, and it reads each log only up to the
+// size it had when its copy began. Every copy but the last is complete
+// before the generator starts; the last one, when it is written in place,
+// is written by a thread while the generator runs (see LogCopyThread).
 struct CopiedLogs {
   generator::GeneratorOptions listing;
   std::unique_ptr<LogCopyThread> last;  // null when every copy is complete
@@ -69,9 +70,10 @@ void run_generator(const PostRun& run, const generator::CalendarDate& today, Cop
   say(run, "the generator wrote " + in_program_dir(run, "CALLERS.BBS"));
 }
 
-// The copy of the logs and the generator; the run date. While the last copy
-// goes on, a failure of a later step waits for it, and a copy that fails is
-// the failure reported: it was the first step to fail.
+// Copies the logs and runs the generator; returns the run date. When the
+// generator fails while the last copy is still being written, the failure
+// waits for the copy to end, and a failed copy is the failure reported,
+// since the copy is the earlier step.
 generator::CalendarDate copy_logs_and_generate(const PostRun& run, const BoardPaths& paths) {
   CopiedLogs logs;
   try {
@@ -91,8 +93,9 @@ void install_screen(const PostRun& run, const BoardPaths& paths) {
   say(run, "installed " + paths.screen);
 }
 
-// The board's user may change anything below the drive roots and in the
-// program directory; the sysop chose those directories themselves.
+// From here on no link is followed below the drive roots and the program
+// directory, which the board's user can change; the directories themselves
+// are the sysop's choice and are taken as they are.
 void guard_board_tree(const PostRun& run) {
   std::vector<std::string> anchors;
   for (const std::string& root : run.options.drives.roots) {
@@ -127,8 +130,9 @@ bool publish(const PostRun& run, const generator::CalendarDate& today) {
   std::optional<show::Publication> shown;
   try {
     const std::string callers = in_program_dir(run, "CALLERS.BBS");
-    // The display file just put on the screen, read back as tsc-show reads
-    // one; the same step names the failure as the first file it stops.
+    // The CALLERS.BBS just put on the screen, read back as tsc-show reads a
+    // display file. A failure here stops every file, and is reported under
+    // the step of the first one.
     const std::string bytes = read_whole(callers, files.front().step, show::kMaxDisplayFileBytes);
     const std::string too_large = show::size_problem(bytes.size());
     if (!too_large.empty()) {
@@ -198,8 +202,9 @@ std::vector<LogCopy> log_copies(const PostRun& run, const BoardPaths& paths) {
 }
 
 StepFailure generator_failure(const PostRun& run, const generator::GeneratorOutcome& outcome) {
-  // The stop names the file as the run opens it; the journal wants the file
-  // as it is on the host (a --json file is named by its full path already).
+  // The stop names the file as the generator opened it, relative to the
+  // program directory; the journal line gives its full path (a --json file
+  // has one already).
   std::string path = run.program_dir;
   if (!outcome.file.empty()) {
     path = resolve_dos_name(outcome.file[0] == '/' ? outcome.file
@@ -234,8 +239,8 @@ int post_call(const PostRun& run) {
   if (run.options.marker) mark.emplace(run.program_dir);
   enter_directory(run.program_dir, step::kEnterProgramDir);
   RunLock lock(in_program_dir(run, kLockFileName), step::kLock);
-  // Taken before the log is read: a call that ends from now on leaves a new
-  // mark, and so another run after this one.
+  // The mark is taken before the log is read, so a call that ends after
+  // this point leaves a new mark and gets a run of its own.
   if (mark && !mark->take()) {
     say(run, "no call mark: another run took it, nothing to do");
     return 0;

@@ -29,10 +29,10 @@ struct PostRun {
 // Says what was done on standard output, when asked for with -v.
 void say(const PostRun& run, const std::string& text);
 
-// What comes before any file is opened, for a run and a check alike: where
-// tsc-post was started, the program directory, the board's tree guarded, and,
-// started as root, the program directory's owner become. Returns that owner's
-// name, or "" when nothing changed.
+// What a run and a check both do before any file is opened: note where
+// tsc-post was started, find the program directory, guard the board's tree
+// against links and, started as root, become the program directory's owner.
+// Returns that owner's name, or "" when the user stayed the same.
 std::string prepare_run(PostRun& run);
 
 // The run. Returns 0 when the screen is in place (and the page and the art,

@@ -240,7 +240,8 @@ class SetupCheck {
     return false;
   }
 
-  // The run's own start: the program directory and its owner become.
+  // What a run does first: finds the program directory and, started as
+  // root, becomes its owner.
   bool prepare() {
     run_.options.verbose = false;
     try {
@@ -278,8 +279,8 @@ class SetupCheck {
       for (int i = 0; i < 26; ++i) {
         const std::string& root = options.drives.roots[static_cast<std::size_t>(i)];
         if (root.empty()) continue;
-        // A drive the board's log or screen is on must be there; another
-        // one a run never reaches.
+        // Only a drive that holds the board's log or the screen must exist:
+        // a run never opens anything on the others.
         if (found && (below(found->activity_log, root) || below(found->screen, root))) {
           check_directory(root, step::kFindPaths);
         }
@@ -303,7 +304,7 @@ class SetupCheck {
         try {
           copies_ = log_copies(run_, *paths);
         } catch (const StepFailure&) {
-          // A node named twice is the log's line.
+          // A node named twice is reported on the log's line, below.
         }
         for (const LogCopy& log : copies_) {
           check_log_copy(log.source, in_program_dir(run_, log.copy), step::kCopyLog);
@@ -319,7 +320,7 @@ class SetupCheck {
       return false;
     }
     return check(Check::log, [&] {
-      // Named again here, where a node named twice is the fault.
+      // Asked again here, so that a node named twice fails this line.
       copies_ = log_copies(run_, *paths);
       std::string found;
       for (const LogCopy& log : copies_) {
