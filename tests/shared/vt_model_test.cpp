@@ -212,7 +212,11 @@ TEST(VtModel, RenditionOfCells) {
        "' ' bg=4 erased"},
       {"erase without bce: the default", "screen", "abc\033[44;31;1m\r\033[K", 2, 1, "' ' erased"},
       {"a row scrolled in with bce", "", "\033[42m\033[4;1H\n", 5, 4, "' ' bg=2 erased"},
-      {"a row scrolled in without bce", "tmux-256color", "\033[42m\033[4;1H\n", 5, 4, "' ' erased"},
+      {"a row scrolled in without bce", "screen", "\033[42m\033[4;1H\n", 5, 4, "' ' erased"},
+      // tmux fills in the current background although its description lacks bce.
+      {"a row scrolled in on tmux", "tmux-256color", "\033[42m\033[4;1H\n", 5, 4,
+       "' ' bg=2 erased"},
+      {"a row inserted on tmux", "tmux-256color", "\033[45m\033[L", 10, 1, "' ' bg=5 erased"},
       {"a row inserted with bce", "", "\033[45m\033[L", 10, 1, "' ' bg=5 erased"},
       {"a cell inserted with bce", "", "abc\r\033[45m\033[@", 1, 1, "' ' bg=5 erased"},
       {"the cells a delete brings in", "", "abc\r\033[46m\033[P", 10, 1, "' ' bg=6 erased"},
@@ -412,9 +416,10 @@ std::string tmux_state_of(const VtModel& vt) {
 TEST(VtModel, ShowsWhatTmuxShows) {
   TSC_SKIP_WITHOUT("tmux");
   // How the part is started: a private tmux server (TmuxSession) with one
-  // pane of 20 x 6 running a shell script that writes the bytes raw. tmux
-  // erases in the current background whatever its description says, and
-  // takes every sequence below, so the model has everything and bce.
+  // pane of 20 x 6 running a shell script that writes the bytes raw. The
+  // model plays tmux as its terminal type has it (which fills in the current
+  // background without bce in the description), though with every sequence
+  // below, which tmux takes whatever its description lacks.
   const int cols = 20, rows = 6;
   const std::string full = "row1\r\nrow2\r\nrow3\r\nrow4\r\nrow5\r\nrow6";
   const std::string written =
@@ -428,6 +433,8 @@ TEST(VtModel, ShowsWhatTmuxShows) {
       {"reverse index at the region's top and at the screen's",
        full + "\033[3;5r\033[3;2H\033M\033My\033[r\033M\033Mz"},
       {"insert and delete lines in the region", full + "\033[2;5r\033[3;1H\033[2L\033[5;1H\033[M"},
+      {"rows scrolled in, inserted and deleted in a colour",
+       full + "\033[2;5r\033[44m\033[5;1H\n\033[2;1H\033M\033[3;1H\033[L\033[4;1H\033[M"},
       {"insert and delete characters in colour",
        "abcdefghijklmnopqrst\033[1;3H\033[44m\033[3@\r\n0123456789\033[2;2H\033[42m\033[4P"},
       {"erase in line and erase characters in the current background",
@@ -459,7 +466,8 @@ TEST(VtModel, ShowsWhatTmuxShows) {
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
-    VtSettings settings;
+    VtSettings settings = VtSettings::of_terminal("tmux-256color");
+    settings.lacks.clear();
     settings.cols = cols;
     settings.rows = rows;
     VtModel model(settings);

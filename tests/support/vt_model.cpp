@@ -15,14 +15,17 @@ struct TerminalType {
   bool bce, auto_margin, delayed_wrap;
   int colours;
   const char* lacks;
+  bool fills_as_bce = false;
 };
 
-// As `infocmp -1` describes them; a test holds the two side by side.
+// As `infocmp -1` describes them; a test holds the two side by side. tmux
+// fills what it erases, scrolls in or inserts with the current background
+// although its description lacks bce (a test holds that against tmux).
 constexpr TerminalType kTerminalTypes[] = {
     {"xterm-256color", true, true, true, 256, ""},
     {"linux", true, true, true, 8, "rep smcup indn rin"},
     {"screen", false, true, true, 8, "ech rep"},
-    {"tmux-256color", false, true, true, 256, "ech rep"},
+    {"tmux-256color", false, true, true, 256, "ech rep", true},
     {"vt100", false, true, true, 0, "il dl ich dch ech rep civis hpa vpa smcup indn rin smir"},
     {"vt220", false, true, true, 0, "rep hpa vpa smcup indn rin"},
     {"ansi", false, true, false, 8, "csr civis smcup ri smir"},
@@ -94,6 +97,7 @@ VtSettings VtSettings::of_terminal(std::string_view term) {
     if (term != t.name) continue;
     VtSettings s;
     s.bce = t.bce;
+    s.fills_as_bce = t.fills_as_bce;
     s.auto_margin = t.auto_margin;
     s.delayed_wrap = t.delayed_wrap;
     s.colours = t.colours;
@@ -766,11 +770,11 @@ const VtCell& VtModel::cell(int col, int row) const {
   return screens_[shown_][static_cast<std::size_t>((row - 1) * settings_.cols + col - 1)];
 }
 
-// A cell as an erase leaves it: with back colour erase in the current
-// background, doubtful in reverse video or blink.
+// A cell as an erase leaves it: with back colour erase (or tmux's fill) in the
+// current background, doubtful in reverse video or blink.
 VtCell VtModel::blank() const {
   VtCell c;
-  if (!settings_.bce) return c;
+  if (!settings_.bce && !settings_.fills_as_bce) return c;
   c.rendition.bg = rendition_.bg;
   c.doubtful = rendition_.reverse || rendition_.blink;
   return c;

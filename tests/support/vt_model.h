@@ -73,8 +73,12 @@ struct VtSettings {
   // Terminfo names of the sequences the terminal does not have, space-separated,
   // from: csr il dl ich dch ech rep civis hpa vpa smcup indn rin el1 ri smir.
   std::string lacks;
+  // Erases, scrolls and inserts in the current background whatever bce says,
+  // as tmux does although its description has no bce.
+  bool fills_as_bce = false;
 
-  // The settings of a terminal type as its terminfo description has them:
+  // The settings of a terminal type as its terminfo description has them,
+  // and as the terminal plays it where the two differ (tmux's fill):
   // xterm-256color, linux, screen, tmux-256color, vt100, vt220, ansi, cons25,
   // rxvt-unicode, xterm-mono. Throws std::invalid_argument for another.
   static VtSettings of_terminal(std::string_view term);

@@ -205,10 +205,11 @@ void TerminalWriter::after_writing(int col) {
 }
 
 // Whether writing column 80 of the row wraps at once onto a row that would
-// scroll: the screen's last row, or the scrolling region's.
+// scroll: the screen's last row, or the scrolling region's, where column 80
+// is the terminal's last.
 bool TerminalWriter::wraps_at_end(int row) const {
-  if (!codes_->auto_margins || codes_->delayed_wrap) return false;
-  return (row == rows_ && cols_ == kCols) || (region_set_ && row == last_scroll_row_);
+  if (!codes_->auto_margins || codes_->delayed_wrap || cols_ != kCols) return false;
+  return row == rows_ || (region_set_ && row == last_scroll_row_);
 }
 
 void TerminalWriter::hide_cursor(std::string& out) {
@@ -291,13 +292,14 @@ bool TerminalWriter::scroll_rows(std::string& out, const CellGrid& grid, int shi
   const std::uint8_t fill = fill_for(grid, shift);
   const bool filled = fill_shows(fill);
   // The rows that come in are blank in the current background where the
-  // terminal erases in it: make it the one they are to be filled with, or the
-  // terminal's own where the rows are wider than the screen.
+  // terminal erases in it, and on some whose description says it does not
+  // (tmux): the background they are to be filled with where that shows, the
+  // terminal's own everywhere else, so that no colour runs past column 80.
   const auto prepare_fill = [&] {
     if (filled) {
       set_style(out, fill);
-    } else if (codes_->back_colour_erase || codes_->depth == ColourDepth::none) {
-      if (!(style_known_ && plain_)) plain_style(out);
+    } else if (!(style_known_ && plain_)) {
+      plain_style(out);
     }
   };
   const std::string up = shift > 0 ? codes_->scroll_up(steps) : codes_->scroll_down(steps);

@@ -289,6 +289,17 @@ CellGrid numbered(int top) {
   return g;
 }
 
+// As numbered(top), each row also holding a run of a letter of its own, so
+// that a moved text area is cheaper scrolled than written.
+CellGrid lettered(int top) {
+  CellGrid g = numbered(top);
+  for (int row = kFirstTextRow; row <= kLastTextRow; ++row) {
+    const int line = top + row - kFirstTextRow;
+    for (int col = 12; col <= 70; ++col) g.at(col, row).ch = static_cast<unsigned char>('a' + line);
+  }
+  return g;
+}
+
 struct ExactCase {
   const char* name;
   Terminal terminal;
@@ -317,14 +328,24 @@ TEST(TerminalWriter, TheBytesOfTheDecisionsThatMatter) {
        numbered(1),
        numbered(2),
        "\x1b[1;37;44m\x1b[2H\x1b[M\x1b[24H\x1b[L\rline 24\n\r\x1b[m\x1b[30;47m2\r"},
-      // Without back colour erase the blue blanks are written out; where the
-      // terminal repeats a character, as one blank and a repeat.
+      // Without back colour erase the rows move in the terminal's own colours
+      // and the blue blanks are written out; where the terminal repeats a
+      // character, as one blank and a repeat.
       {"a line down on ansi",
        {"ansi"},
        numbered(1),
        numbered(2),
-       "\x1b[2H\x1b[M\x1b[24H\x1b[L\r\x1b[1;37;44mline 24 "
+       "\x1b[0;10m\x1b[2H\x1b[M\x1b[24H\x1b[L\r\x1b[1;37;44mline 24 "
        "\x1b[72b\x1b[25H\x1b[0;10m\x1b[30;47m2\r"},
+      // tmux fills a row that comes in with the current background whatever
+      // its description says: the status line's colours go before the scroll,
+      // or columns 81 to 100 of row 2 would take them.
+      {"a line up on tmux, wider than the screen",
+       {"tmux-256color", false, 100, 30},
+       lettered(2),
+       lettered(1),
+       "\x1b[2;24r\x1b[m\x0f\x1b[2H\x1bM\x1b[97;44mline 1     " + std::string(59, 'b') +
+           std::string(10, ' ') + "\x1b[25H\x1b[30;47m1"},
       // Bold added without taking the colours off first; taken off, only by
       // a reset.
       {"eight colours add bold on top",
