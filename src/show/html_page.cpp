@@ -67,40 +67,59 @@ std::string attribute_rules(const ScreenModel& screen) {
   return css;
 }
 
-// The cells keep their 10 x 20 pixels where the page has room for them, and
-// shrink together to the width of a narrower window, such as a phone's: the
-// cells share the screen's width, the rows' height and the letters follow
-// the window's width.
+// The letters' size on a grid of full width, in pixels.
+constexpr int kFontPx = 17;
+
+// A length of `px` pixels while the grid has its full width, shrinking in
+// the same measure when the room for it, `room`, is narrower than that.
+std::string shrinking(int px, const std::string& room) {
+  return "min(" + std::to_string(px) + "px,calc(" + room + " * " + std::to_string(px) + " / " +
+         std::to_string(80 * kCellWidthPx) + "))";
+}
+
+// The measures of a screen for a grid that may take the width `room`: the
+// letters, the rows' height and the spacing that puts each letter of a
+// monospace font (1ch wide) in a cell of its own.
+std::string screen_measures(const std::string& room) {
+  return "font-size:" + shrinking(kFontPx, room) +
+         ";line-height:" + shrinking(kCellHeightPx, room) + ";letter-spacing:calc(" +
+         shrinking(kCellWidthPx, room) + " - 1ch)";
+}
+
+// Each screen is a preformatted block of its rows, 80 cells of 10 x 20 pixels
+// wide where the page has room for them, shrinking together to the width of a
+// narrower window, such as a phone's. The body is the container whose width
+// the measures follow, so that a scroll bar takes its room from the cells;
+// a browser without container units takes the window's width instead.
 std::string style_sheet(const ScreenModel& screen) {
   const std::string margin = std::to_string(kPageMarginPx);
-  const std::string room = "(100vw - " + std::to_string(2 * kPageMarginPx) + "px)";
-  const std::string row = "min(" + std::to_string(kCellHeightPx) + "px,calc(" + room + " / " +
-                          std::to_string(80 * kCellWidthPx / kCellHeightPx) + "))";
-  const std::string font =
-      "min(17px,calc(" + room + " * 17 / " + std::to_string(80 * kCellWidthPx) + "))";
   std::string css;
-  css += "body{margin:0;padding:" + margin + "px;background:#202020}\n";
-  css += ".screen{width:min(" + std::to_string(kCellWidthPx * 80) +
-         "px,100%);background:#000;font-size:" + font +
-         ";font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",monospace}\n";
+  css += "html{background:#202020}\nbody{margin:0;padding:" + margin +
+         "px;container-type:inline-size}\n";
+  css += ".screen{margin:0;width:min(" + std::to_string(kCellWidthPx * 80) +
+         "px,100%);overflow:hidden;background:#000;"
+         "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",monospace;" +
+         screen_measures("(100vw - " + std::to_string(2 * kPageMarginPx) + "px)") + ";" +
+         screen_measures("100cqw") + "}\n";
   css += ".screen+.screen{margin-top:" + std::to_string(kScreenGapPx) + "px}\n";
-  css += ".screen div{display:flex;height:" + row + "}\n";
-  css += ".screen span{flex:none;width:1.25%;height:100%;line-height:" + row +
-         ";overflow:hidden;white-space:pre;text-align:center}\n";
   css += "@keyframes blink{50%{color:transparent}}\n";
   css += "@media (prefers-reduced-motion:reduce){.screen span{animation:none}}\n";
   css += attribute_rules(screen);
   return css;
 }
 
+// The row as runs of text, one element per colour, ended by the line end of
+// the preformatted block.
 void append_row(std::string& out, const Row& row) {
-  out += "<div>";
-  for (const Cell& cell : row.cells) {
-    out += "<span class=\"" + class_name(cell.attr) + "\">";
-    append_escaped(out, cell.ch);
+  for (std::size_t at = 0; at < row.cells.size();) {
+    const std::uint8_t attr = row.cells[at].attr;
+    out += "<span class=\"" + class_name(attr) + "\">";
+    for (; at < row.cells.size() && row.cells[at].attr == attr; ++at) {
+      append_escaped(out, row.cells[at].ch);
+    }
     out += "</span>";
   }
-  out += "</div>\n";
+  out += '\n';
 }
 
 }  // namespace
@@ -117,12 +136,14 @@ std::string html_page(const ScreenModel& screen, std::string_view title, int ref
   out += "<title>";
   out += escaped_text(title);
   out += "</title>\n<style>\n" + style_sheet(screen) + "</style>\n</head>\n<body>\n";
-  out += "<div class=\"screen\">\n";
+  // The browser drops the line end just after "<pre>", so a screen's first
+  // row is kept even when it is empty.
+  out += "<pre class=\"screen\">\n";
   for (std::size_t r = 0; r < screen.rows.size(); ++r) {
-    if (r > 0 && starts_cleared_screen(screen, r)) out += "</div>\n<div class=\"screen\">\n";
+    if (r > 0 && starts_cleared_screen(screen, r)) out += "</pre>\n<pre class=\"screen\">\n";
     append_row(out, screen.rows[r]);
   }
-  out += "</div>\n</body>\n</html>\n";
+  out += "</pre>\n</body>\n</html>\n";
   return out;
 }
 

@@ -1,7 +1,9 @@
 // Any bytes as a display file: the screen is built and every writer runs on
-// it without a crash, and the screen keeps its shape.
+// it without a crash, the screen keeps its shape, and in the web page every
+// tag after the head is one the page writes itself.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "show/ansi_art.h"
@@ -23,6 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tsc::show::terminal_pieces(screen, true);
   tsc::show::terminal_pieces(screen, false);
   tsc::show::ansi_art(screen);
-  tsc::show::html_page(screen, bytes.substr(0, 16));
+  const std::string page = tsc::show::html_page(screen, bytes.substr(0, 16));
+  const std::size_t title = page.find("<title>") + 7;
+  if (page.find('<', title) != page.find("</title>", title)) __builtin_trap();
+  constexpr std::string_view kTags[] = {
+      "<pre class=\"screen\">", "</pre>", "<span class=\"a", "</span>", "</body>", "</html>"};
+  for (std::size_t at = page.find("<body>\n") + 7; (at = page.find('<', at)) != std::string::npos;
+       ++at) {
+    bool known = false;
+    for (std::string_view tag : kTags) known = known || page.compare(at, tag.size(), tag) == 0;
+    if (!known) __builtin_trap();
+  }
   return 0;
 }

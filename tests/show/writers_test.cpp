@@ -101,17 +101,44 @@ TEST(HtmlPage, NothingInTheFileBecomesMarkup) {
   EXPECT_EQ(page.find("</script"), std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);
   EXPECT_NE(page.find("<title>&lt;b&gt;&amp;&quot;.BBS</title>"), std::string::npos);
-  // Each cell is one span; the text of the cells, in order, is the file's text.
-  std::string cells;
-  std::size_t at = 0;
-  const std::string open = "<span class=\"a07\">";
-  while ((at = page.find(open, at)) != std::string::npos) {
-    at += open.size();
-    std::size_t close = page.find("</span>", at);
-    cells += page.substr(at, close - at);
+  // The row is one run of its one colour, the file's text escaped.
+  EXPECT_NE(page.find("<pre class=\"screen\">\n<span class=\"a07\">&lt;script&gt;alert(1)&lt;/"
+                      "script&gt; &amp; &quot;q&quot; &#39;a&#39; &lt;/div&gt;</span>\n</pre>\n"),
+            std::string::npos)
+      << page;
+}
+
+// What a screen's block holds: after its first line end, which the browser
+// drops, each row as its runs of one colour, then a line end.
+TEST(HtmlPage, EachRowIsItsRunsOfOneColourAndALineEnd) {
+  struct Case {
+    std::string file;
+    std::string rows;
+  };
+  const std::string eighty(80, 'x');
+  for (const Case& c : std::vector<Case>{
+           {"abc", "<span class=\"a07\">abc</span>\n"},
+           // A code for the colour already in use starts no new run; hex in
+           // either case.
+           {"a@07@b@0E@c@0e@d", "<span class=\"a07\">ab</span><span class=\"a0e\">cd</span>\n"},
+           // Blanks keep their colours.
+           {"@1F@ @4E@ ", "<span class=\"a1f\"> </span><span class=\"a4e\"> </span>\n"},
+           {"a\tb", "<span class=\"a07\">a       b</span>\n"},
+           // An empty row is an empty line, also first on a screen.
+           {"a\r\n\r\nb", "<span class=\"a07\">a</span>\n\n<span class=\"a07\">b</span>\n"},
+           {"@CLS@\r\nb", "\n<span class=\"a07\">b</span>\n"},
+           // A row that runs past 80 columns goes on in a line of its own.
+           {eighty + "y",
+            "<span class=\"a07\">" + eighty + "</span>\n<span class=\"a07\">y</span>\n"},
+       }) {
+    const std::string page = html_page(render_display(c.file, "11/02/26"), "X");
+    const std::string open = "<pre class=\"screen\">\n";
+    const std::size_t start = page.find(open);
+    ASSERT_NE(start, std::string::npos) << c.file;
+    const std::size_t end = page.find("</pre>", start);
+    EXPECT_EQ(page.substr(start + open.size(), end - start - open.size()), c.rows) << c.file;
+    EXPECT_EQ(page.find("<pre", end), std::string::npos) << c.file;
   }
-  EXPECT_EQ(cells,
-            "&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;q&quot; &#39;a&#39; &lt;/div&gt;");
 }
 
 TEST(HtmlPage, TheColoursAreThePcPaletteAndFetchNothing) {
@@ -129,7 +156,7 @@ TEST(HtmlPage, EachClearedScreenIsAScreenOfItsOwn) {
   ScreenModel s = render_display("@CLS@a\r\n@CLS@b", "11/02/26");
   std::string page = html_page(s, "X");
   std::size_t screens = 0;
-  for (std::size_t at = 0; (at = page.find("<div class=\"screen\">", at)) != std::string::npos;
+  for (std::size_t at = 0; (at = page.find("<pre class=\"screen\">", at)) != std::string::npos;
        ++at) {
     ++screens;
   }
