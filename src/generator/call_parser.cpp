@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "shared/ascii_case.h"
+
 namespace tsc::generator {
 namespace {
 
@@ -39,10 +41,6 @@ constexpr TableSpeed kSpeedTable[] = {
 
 // The most digits a speed has; a longer number is no speed.
 constexpr std::size_t kSpeedDigits = 6;
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // What the caller's bracket must hold for the star and the exclamation mark.
 // Nothing gives them another value, so an empty bracket gets the star and no
@@ -127,11 +125,11 @@ CallParser::CallParser(std::string_view run_date)
       // By the day's last digit and the slash after it: every date has the
       // slashes, and the days around the run date differ in that digit.
       run_date_text_(run_date_.size() == 8 ? LogText(run_date_, 4, 5) : LogText(run_date_)),
-      run_date_ahead_(run_date_text_),
-      message_ahead_(kMessageLine),
-      file_ahead_(kDownloadFile),
-      downloaded_ahead_(kDownloadDone),
-      new_user_ahead_(kNewUserLine) {
+      run_date_search_(run_date_text_),
+      message_search_(kMessageLine),
+      file_search_(kDownloadFile),
+      downloaded_search_(kDownloadDone),
+      new_user_search_(kNewUserLine) {
   // Room for the longest texts a line can give, taken once for the whole run.
   record_.start_time.reserve(kLineColumns);
   record_.user_name.reserve(kLineColumns);
@@ -145,7 +143,7 @@ void CallParser::take_call_start(const LogLine& line) {
   CallRecord& call = record_;
   const std::string_view columns = line.columns;
   call.in_call = true;
-  call.minutes = 0;
+  call.counts.minutes = 0;
   call.start_time.assign(take_columns(columns, 1, 5));
   call.start_minute = minute_of_line(columns);
 
@@ -181,56 +179,54 @@ void CallParser::apply_time_rule(std::string_view line) {
   CallRecord& call = record_;
   float m = minute_of_line(line);
   if (m > call.start_minute) {
-    call.minutes = m - call.start_minute;
+    call.counts.minutes = m - call.start_minute;
   } else if (m < call.start_minute && take_columns(line, 1, 2) == "00") {
     // A call that went on past midnight.
-    call.minutes = 1440 - call.start_minute + m;
+    call.counts.minutes = 1440 - call.start_minute + m;
   }
 }
 
 void CallParser::handle_line(const LogLine& line) {
   CallRecord& call = record_;
-  // Outside a call no line changes what a row shows but one that starts a
-  // call: the call start sets the minutes and the mark afresh, and the
-  // call's own lines its letters.
-  const bool holds_run_date = run_date_ahead_.held_by(line);
+  // Outside a call only a call start line matters: what the other steps
+  // would set there (minutes, mark, letters) is set anew by the next call
+  // start line and that call's own lines before any row shows it.
+  const bool holds_run_date = run_date_search_.found_in(line);
   if (holds_run_date && take_columns(line.columns, 1, 5) != "     ") take_call_start(line);
   if (!call.in_call) return;
-  if (message_ahead_.held_by(line)) call.messages += 1;
-  if (file_ahead_.held_by(line) && downloaded_ahead_.held_by(line)) call.downloads += 1;
+  if (message_search_.found_in(line)) call.counts.messages += 1;
+  if (file_search_.found_in(line) && downloaded_search_.found_in(line)) call.counts.downloads += 1;
   apply_time_rule(line.columns);
-  if (new_user_ahead_.held_by(line)) call.mark.assign(kNewUserMark);
+  if (new_user_search_.found_in(line)) call.mark.assign(kNewUserMark);
   last_line_ = line;
 }
 
 const CallRecord& CallParser::record() {
   CallRecord& call = record_;
-  call.end_flag = 'N';
-  call.paged_flag = ' ';
-  call.comment_flag = ' ';
+  call.letters = CallLetters{};
   if (!call.in_call) return call;
   static constexpr LogText kTexts[] = {kCarrierLine, kTimeLimitLine, kPagedLine, kCommentLine};
   std::size_t at[4];
   positions_of(last_line_, kTexts, 4, at);
-  if (at[0] != 0) call.end_flag = 'X';
-  if (at[1] != 0) call.end_flag = 'E';
-  if (at[2] != 0) call.paged_flag = 'P';
-  if (at[3] != 0) call.comment_flag = 'C';
+  if (at[0] != 0) call.letters.end_flag = 'X';
+  if (at[1] != 0) call.letters.end_flag = 'E';
+  if (at[2] != 0) call.letters.paged_flag = 'P';
+  if (at[3] != 0) call.letters.comment_flag = 'C';
   return call;
 }
 
 void CallParser::close_call() {
   record_.in_call = false;
-  record_.messages = 0;
-  record_.downloads = 0;
+  // The minutes too: nothing reads them before the next call start sets them.
+  record_.counts = CallCounts{};
 }
 
 CallStream::CallStream(ByteReader& log, std::string_view run_date)
     : lines_(log), parser_(run_date) {}
 
 const CallRecord* CallStream::next() {
-  // The call handed out last closes only now, once its reader is done with it:
-  // the next call counts its messages and downloads from 0.
+  // The call handed out last is closed only now, once the caller is done
+  // reading its record: the next call counts from 0.
   if (close_pending_) {
     parser_.close_call();
     close_pending_ = false;
@@ -242,11 +238,12 @@ const CallRecord* CallStream::next() {
 
 bool CallStream::walk_to_close() {
   for (;;) {
-    // Only a line that holds the run date can open a call.
-    // The lines of the call before may have told where the next one starts.
+    // Only a line that holds the run date can open a call. A search made
+    // while reading the last call's lines may have found already where the
+    // run date next occurs.
     if (!parser_.call_open()) {
       lines_.skip_lines_without(parser_.call_start_text(),
-                                parser_.call_start_text_from(lines_.position()));
+                                parser_.next_call_start_from(lines_.offset()));
     }
     if (lines_.at_end()) return false;
     const LogLine line = lines_.read_line();

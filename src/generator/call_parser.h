@@ -29,6 +29,21 @@ inline constexpr std::string_view kLocalSpeed = "@0D@local ";
 // The place is cut to the columns it has in the row.
 inline constexpr std::size_t kPlaceColumns = 25;
 
+// The figures a call's row shows: minutes on line, messages left, files
+// downloaded.
+struct CallCounts {
+  float minutes = 0;
+  float messages = 0;
+  float downloads = 0;
+};
+
+// The row's three letters, as the call's last line sets them.
+struct CallLetters {
+  char end_flag = 'N';      // N normal, X carrier dropped, E time limit exceeded
+  char paged_flag = ' ';    // P when the caller paged the sysop
+  char comment_flag = ' ';  // C when the caller left a comment to the sysop
+};
+
 // What the log says about one call, gathered line by line while the call is
 // open and turned into a caller row when it closes. One record serves every
 // call of the run; its numbers are single-precision, as the board's own
@@ -42,12 +57,10 @@ struct CallRecord {
   std::string speed_cell{kNoSpeed};    // such as "@0D@14400 "
   std::string logged_speed;            // the digits of the speed the line names, such as "19200"
   std::string mark{kPlainMark};        // blank, new-user or star mark
-  float minutes = 0;
-  float messages = 0;
-  float downloads = 0;
-  char end_flag = 'N';      // N normal, X carrier dropped, E time limit exceeded
-  char paged_flag = ' ';    // P when the caller paged the sysop
-  char comment_flag = ' ';  // C when the caller left a comment to the sysop
+  // Cleared as one when the call closes; a second call start line within
+  // the call sets only the minutes back to 0 and keeps the rest.
+  CallCounts counts;
+  CallLetters letters;
 };
 
 // What a separator line holds, the line the board writes before every call.
@@ -75,10 +88,11 @@ class CallParser {
   const CallRecord& record();
   // The text a line must hold to start a call: the run date.
   const LogText& call_start_text() const { return run_date_text_; }
-  // Where that text next stands in the log from `place` on, when the lines
-  // so far have told it; LogLineReader::kUnknownPlace otherwise.
-  std::uint64_t call_start_text_from(std::uint64_t place) const {
-    return run_date_ahead_.next_place_from(place);
+  // The offset of that text's next occurrence in the log from `offset` on,
+  // when a search of the lines so far found it; LogLineReader::kUnknownOffset
+  // otherwise.
+  std::uint64_t next_call_start_from(std::uint64_t offset) const {
+    return run_date_search_.next_offset_from(offset);
   }
 
   // Ends the open call once its row has been written: the next call counts
@@ -92,11 +106,11 @@ class CallParser {
   std::string run_date_;
   LogText run_date_text_;
   // The texts every line of a call is tested for.
-  TextAhead run_date_ahead_;
-  TextAhead message_ahead_;
-  TextAhead file_ahead_;
-  TextAhead downloaded_ahead_;
-  TextAhead new_user_ahead_;
+  CachedTextSearch run_date_search_;
+  CachedTextSearch message_search_;
+  CachedTextSearch file_search_;
+  CachedTextSearch downloaded_search_;
+  CachedTextSearch new_user_search_;
   CallRecord record_;
   // The call's last line so far, for its letters.
   LogLine last_line_{std::string_view()};

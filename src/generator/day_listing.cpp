@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <type_traits>
 
 #include "generator/call_json.h"
 #include "generator/caller_row.h"
@@ -12,8 +13,9 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// A kept call: its node, figures and letters, then its texts, each after its
-// length in one byte (every text a row shows is far shorter than 256 bytes).
+// A kept call: its node and its plain fields as their bytes, then its texts,
+// each after its length in one byte (every text a row shows is far shorter
+// than 256 bytes).
 void put_text(std::string& out, std::string_view text) {
   text = text.substr(0, 255);
   out.push_back(static_cast<char>(text.size()));
@@ -28,50 +30,53 @@ std::string_view take_text(const char*& at) {
 }
 
 template <typename T>
-void put_plain(std::string& out, T value) {
+void put_plain(std::string& out, const T& value) {
+  static_assert(std::is_trivially_copyable_v<T>);
   out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 template <typename T>
-T take_plain(const char*& at) {
-  T value;
+void take_plain(const char*& at, T& value) {
+  static_assert(std::is_trivially_copyable_v<T>);
   std::memcpy(&value, at, sizeof value);
   at += sizeof value;
-  return value;
 }
 
+// The bindings below name every field of CallRecord: a field added to the
+// record stops the build here until it is packed and unpacked as well.
 void pack_call(std::string& out, const CallRecord& call, int node) {
+  const auto& [in_call, start_time, start_minute, user_name, place, speed_cell, logged_speed, mark,
+               counts, letters] = call;
   out.clear();
   put_plain(out, node);
-  put_plain(out, call.minutes);
-  put_plain(out, call.messages);
-  put_plain(out, call.downloads);
-  out.push_back(call.end_flag);
-  out.push_back(call.paged_flag);
-  out.push_back(call.comment_flag);
-  put_text(out, call.start_time);
-  put_text(out, user_name_cut(call.user_name));
-  put_text(out, call.place);
-  put_text(out, call.speed_cell);
-  put_text(out, call.logged_speed);
-  put_text(out, call.mark);
+  put_plain(out, in_call);
+  put_plain(out, start_minute);
+  put_plain(out, counts);
+  put_plain(out, letters);
+  put_text(out, start_time);
+  // Only the columns the row shows of a long name are kept.
+  put_text(out, user_name_cut(user_name));
+  put_text(out, place);
+  put_text(out, speed_cell);
+  put_text(out, logged_speed);
+  put_text(out, mark);
 }
 
 // Unpacks the call at `at`; returns where the next one starts.
 const char* unpack_call(const char* at, CallRecord& call, int& node) {
-  node = take_plain<int>(at);
-  call.minutes = take_plain<float>(at);
-  call.messages = take_plain<float>(at);
-  call.downloads = take_plain<float>(at);
-  call.end_flag = *at++;
-  call.paged_flag = *at++;
-  call.comment_flag = *at++;
-  call.start_time.assign(take_text(at));
-  call.user_name.assign(take_text(at));
-  call.place.assign(take_text(at));
-  call.speed_cell.assign(take_text(at));
-  call.logged_speed.assign(take_text(at));
-  call.mark.assign(take_text(at));
+  auto& [in_call, start_time, start_minute, user_name, place, speed_cell, logged_speed, mark,
+         counts, letters] = call;
+  take_plain(at, node);
+  take_plain(at, in_call);
+  take_plain(at, start_minute);
+  take_plain(at, counts);
+  take_plain(at, letters);
+  start_time.assign(take_text(at));
+  user_name.assign(take_text(at));
+  place.assign(take_text(at));
+  speed_cell.assign(take_text(at));
+  logged_speed.assign(take_text(at));
+  mark.assign(take_text(at));
   return at;
 }
 

@@ -5,10 +5,6 @@
 namespace tsc::generator {
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 std::size_t find_nul(std::string_view bytes) {
   const void* nul = std::memchr(bytes.data(), 0, bytes.size());
   return nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data())
@@ -23,7 +19,7 @@ std::size_t find_lf_cr(std::string_view bytes) {
   return at != kTextNotFound ? at : bytes.size();
 }
 
-// The place of the last CR in bytes[0, end), or kTextNotFound.
+// The offset of the last CR in bytes[0, end), or kTextNotFound.
 std::size_t last_cr_before(std::string_view bytes, std::size_t end) {
   const void* cr = memrchr(bytes.data(), kCR, end);
   return cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - bytes.data())
@@ -32,12 +28,13 @@ std::size_t last_cr_before(std::string_view bytes, std::size_t end) {
 
 }  // namespace
 
-std::size_t LogLineReader::ClearRun::from_here(std::uint64_t here, std::string_view block,
-                                               std::size_t (*find)(std::string_view)) {
-  // Past the byte found last (or at the end of the block it was found in):
-  // look again, from here to the end of the block that is buffered now.
-  if (to <= here) to = here + find(block);
-  return static_cast<std::size_t>(to - here);
+std::size_t LogLineReader::CachedByteSearch::distance_from(std::uint64_t offset,
+                                                           std::string_view buffer,
+                                                           std::size_t (*find)(std::string_view)) {
+  // Reading has reached the byte found last (or the end of the buffer it was
+  // looked for in): search again, from here to the end of what is buffered now.
+  if (next <= offset) next = offset + find(buffer);
+  return static_cast<std::size_t>(next - offset);
 }
 
 LogLineReader::LogLineReader(ByteReader& log) : log_(log) {
@@ -54,46 +51,47 @@ void LogLineReader::append(const char* bytes, std::size_t count) {
   filled_ += count;
 }
 
-bool LogLineReader::take_usual_line(std::string_view block) {
-  const char* data = block.data();
-  const void* found = std::memchr(data, kCR, block.size());
+bool LogLineReader::take_simple_line(std::string_view buffer) {
+  const char* data = buffer.data();
+  const void* found = std::memchr(data, kCR, buffer.size());
   if (found == nullptr) return false;
   const std::size_t run = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-  // The LF that the CR may take along is to be seen in this block.
-  if (run + 1 >= block.size()) return false;
+  // The LF that the CR may take along must be in this buffer too.
+  if (run + 1 >= buffer.size()) return false;
   if (run > 0 && data[run - 1] == kLF) return false;
-  if (run > before_nul_.from_here(log_.position(), block, find_nul)) return false;
+  if (run > next_nul_.distance_from(log_.position(), buffer, find_nul)) return false;
   append(data, run);
   log_.skip(data[run + 1] == kLF ? run + 2 : run + 1);
   return true;
 }
 
-bool LogLineReader::take_line_in_runs(std::string_view block, std::uint64_t start) {
+bool LogLineReader::take_line_piecewise(std::string_view buffer, std::uint64_t start) {
   bool after_kept_lf = false;
-  bool in_place = true;
+  bool as_in_buffer = true;
   for (;;) {
     std::string_view chunk = log_.buffered();
     if (chunk.empty()) break;  // the end of the data ends the last line
-    if (log_.position() - start >= block.size()) in_place = false;  // on in the next block
+    // The line goes on past the buffer it started in.
+    if (log_.position() - start >= buffer.size()) as_in_buffer = false;
     const char* data = chunk.data();
     const char* cr = static_cast<const char*>(std::memchr(data, kCR, chunk.size()));
     std::size_t run = cr != nullptr ? static_cast<std::size_t>(cr - data) : chunk.size();
     if (run > 0) {
-      // The block is looked at for NULs once; only a line that holds one
-      // goes byte by byte.
-      if (run <= before_nul_.from_here(log_.position(), chunk, find_nul)) {
+      // The buffer is searched for NULs once; only a line that holds one
+      // is copied byte by byte.
+      if (run <= next_nul_.distance_from(log_.position(), chunk, find_nul)) {
         append(data, run);
       } else {
         for (std::size_t i = 0; i < run; ++i) {
           if (data[i] != 0) append(&data[i], 1);
         }
-        in_place = false;
+        as_in_buffer = false;
       }
       // A dropped NUL before the CR parts it from an LF.
       after_kept_lf = data[run - 1] == kLF;
     }
     if (cr == nullptr) {
-      log_.skip(run);  // the line goes on in the next block of the log
+      log_.skip(run);  // the line goes on in the next buffer of the log
       continue;
     }
     log_.skip(run + 1);
@@ -106,73 +104,73 @@ bool LogLineReader::take_line_in_runs(std::string_view block, std::uint64_t star
     if (log_.peek() == kLF) log_.get();
     break;
   }
-  return in_place;
+  return as_in_buffer;
 }
 
 LogLine LogLineReader::read_line() {
   current_ ^= 1;
   columns_ = buffers_[current_].get();
   filled_ = 0;
-  const std::string_view block = log_.buffered();
+  const std::string_view buffer = log_.buffered();
   const std::uint64_t start = log_.position();
-  const bool in_place = take_usual_line(block) || take_line_in_runs(block, start);
+  const bool as_in_buffer = take_simple_line(buffer) || take_line_piecewise(buffer, start);
   // The columns after the line's own are blank already, up to where the line
   // this buffer held before ended.
   std::size_t& filled_before = filled_in_[current_];
   if (filled_ < filled_before) std::memset(columns_ + filled_, ' ', filled_before - filled_);
   filled_before = filled_;
   LogLine line(std::string_view(columns_, kLineColumns), filled_, kLineColumns + kSearchSlack);
-  line.start = start;
-  // Reading up to the block's end has refilled the buffer, or will at the
-  // next look: the block is then no longer there to be looked at.
-  if (in_place && log_.position() - start < block.size()) line.block_from_here = block;
+  line.offset = start;
+  // A line that reached the buffer's end has had the buffer refilled, or will
+  // at the next look: its bytes are then no longer there to be searched.
+  if (as_in_buffer && log_.position() - start < buffer.size()) line.buffer_from_line = buffer;
   return line;
 }
 
-// How far ahead the next place of a text is looked for at a time: a few
-// dozen lines, so that a text a call's lines seldom hold costs one search
-// for many lines, while a call among other days' lines does not look far
-// past its own.
+// How far ahead one search of a text looks: a few dozen lines, so that a
+// text that a call's lines seldom hold costs one search for many lines,
+// while a call among other days' lines is not searched far past its end.
 constexpr std::size_t kLookAhead = 1024;
 
-bool TextAhead::search(const LogLine& line) {
-  // A text ending in blanks may run into the blanks after the line.
-  if (line.block_from_here.empty() || text_.trailing_blanks > 0) {
+bool CachedTextSearch::search(const LogLine& line) {
+  // A text ending in blanks may run into the blanks that fill the line up,
+  // which are not in the log: such a line is searched in its columns.
+  if (line.buffer_from_line.empty() || text_.trailing_blanks > 0) {
     return position_of(line, text_) != 0;
   }
-  const std::uint64_t here = line.start;
-  const std::string_view ahead = line.block_from_here.substr(0, kLookAhead);
-  const std::size_t at = find_text(ahead.data(), ahead.size(), line.block_from_here.size(), text_);
-  searched_from_ = here;
-  searched_to_ = here + ahead.size();
+  const std::uint64_t start = line.offset;
+  const std::string_view ahead = line.buffer_from_line.substr(0, kLookAhead);
+  const std::size_t at = find_text(ahead.data(), ahead.size(), line.buffer_from_line.size(), text_);
+  searched_from_ = start;
+  searched_to_ = start + ahead.size();
   found_ = at != kTextNotFound;
-  next_ = found_ ? here + at : 0;
-  return found_ && next_ + text_.text.size() <= here + line.filled;
+  next_ = found_ ? start + at : 0;
+  return found_ && next_ + text_.text.size() <= start + line.filled;
 }
 
-void LogLineReader::skip_lines_without(const LogText& text, std::uint64_t known_place) {
-  for (;; known_place = kUnknownPlace) {
-    const std::string_view block = log_.buffered();
-    if (block.empty()) return;
-    // Up to the first NUL or LF before a CR, every CR ends a line and the
-    // line's columns are its bytes as they stand.
+void LogLineReader::skip_lines_without(const LogText& text, std::uint64_t known_offset) {
+  for (;; known_offset = kUnknownOffset) {
+    const std::string_view buffer = log_.buffered();
+    if (buffer.empty()) return;
+    // Up to the first NUL or LF before a CR, every CR ends a line and each
+    // line's columns are its bytes: the plain stretch.
     const std::uint64_t here = log_.position();
-    std::size_t clear = before_nul_.from_here(here, block, find_nul);
-    const std::size_t before_lf_cr = before_lf_cr_.from_here(here, block, find_lf_cr);
-    if (before_lf_cr < clear) clear = before_lf_cr;
+    std::size_t plain = next_nul_.distance_from(here, buffer, find_nul);
+    const std::size_t before_lf_cr = next_lf_cr_.distance_from(here, buffer, find_lf_cr);
+    if (before_lf_cr < plain) plain = before_lf_cr;
 
-    // The lines up to the last CR before the text, or before the end of the
-    // clear stretch, cannot hold it; the line after that CR is the one to
-    // read (and with no CR, the line here).
-    // A place known already is the first from here, and tells whether the
-    // clear stretch holds the text.
+    // The lines that end at or before the last CR ahead of the text (or of
+    // the plain stretch's end) cannot hold it; the line after that CR is the
+    // next to read (with no such CR, the line here). An offset known
+    // already is the text's first from here on, so it tells whether the
+    // plain stretch holds the text without a search.
     std::size_t found = kTextNotFound;
-    if (known_place == kUnknownPlace || known_place < here) {
-      found = find_text(block.data(), clear, block.size(), text);
-    } else if (known_place - here + text.text.size() <= clear) {
-      found = static_cast<std::size_t>(known_place - here);
+    if (known_offset == kUnknownOffset || known_offset < here) {
+      found = find_text(buffer.data(), plain, buffer.size(), text);
+    } else if (known_offset - here + text.text.size() <= plain) {
+      found = static_cast<std::size_t>(known_offset - here);
     }
-    const std::size_t cr = last_cr_before(block, found != kTextNotFound ? found : clear);
+    const std::size_t cr = last_cr_before(buffer, found != kTextNotFound ? found : plain);
     if (cr == kTextNotFound) return;
     log_.skip(cr + 1);
     if (log_.peek() == kLF) log_.get();

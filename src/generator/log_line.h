@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "generator/text_search.h"
+#include "shared/ascii_case.h"
 #include "shared/text_file.h"
 
 namespace tsc::generator {
@@ -33,11 +34,13 @@ struct LogLine {
   std::string_view columns;
   std::size_t filled;
   std::size_t readable;
-  // Where the line starts in the log, and, when its columns are the bytes of
-  // the log's block as they stand there (no NUL dropped, the line within the
-  // block), that block from the line's first byte on; empty otherwise.
-  std::uint64_t start = 0;
-  std::string_view block_from_here;
+  // The line's offset in the log, counted in bytes from the log's start.
+  std::uint64_t offset = 0;
+  // The reader's buffer from the line's first byte to the end of what is
+  // buffered, when the line's columns are exactly its bytes there (no NUL
+  // dropped, the whole line inside the buffer); empty otherwise. A search of
+  // these bytes can then answer for the lines that follow as well.
+  std::string_view buffer_from_line;
 };
 
 // Reads the log line by line into the line buffer.
@@ -47,40 +50,43 @@ class LogLineReader {
 
   // Whether the log has no more data, so no further line can be read.
   bool at_end() { return log_.at_end(); }
-  // Where the next line starts in the log.
-  std::uint64_t position() const { return log_.position(); }
+  // The offset in the log where the next line starts.
+  std::uint64_t offset() const { return log_.position(); }
 
   // Reads the next line; the result is the line buffer. The line stays as it
   // is through the next read too (two buffers take turns), so that a call's
   // last line can still be looked at once the line after it is read.
   LogLine read_line();
 
-  // The pass over other days' lines: passes over the whole lines ahead that
-  // cannot hold `text` in their columns, up to the first line that might (or
-  // the end of the data). Each block of the log is searched for the text
-  // once; where a block holds a NUL or an LF right before a CR, which move
-  // bytes in or out of a line, the lines around them are left to read_line.
-  // `known_place`, when not kUnknownPlace, is where the text next stands in
-  // the log from the current position on, as a search already found.
-  static constexpr std::uint64_t kUnknownPlace = static_cast<std::uint64_t>(-1);
-  void skip_lines_without(const LogText& text, std::uint64_t known_place = kUnknownPlace);
+  // Skips the whole lines ahead that cannot hold `text` in their columns, up
+  // to the first line that might (or the end of the data): how the lines of
+  // other days are passed over unread. Each buffer of the log is searched for
+  // the text once. Around a NUL (which is dropped from a line) or an LF right
+  // before a CR (which keeps the CR in the line), a line's columns are not
+  // its bytes, so those lines are left to read_line. `known_offset`, when not
+  // kUnknownOffset, is the offset of the text's next occurrence from the
+  // current offset on, as an earlier search found it.
+  static constexpr std::uint64_t kUnknownOffset = static_cast<std::uint64_t>(-1);
+  void skip_lines_without(const LogText& text, std::uint64_t known_offset = kUnknownOffset);
 
  private:
   void append(const char* bytes, std::size_t count);
-  // The usual line at once: its CR within the block, not after an LF, no
-  // NUL before it, and a byte of the block after it. False, with nothing
-  // taken, for any other line.
-  bool take_usual_line(std::string_view block);
-  // Any line, run by run up to its CR; whether it stands in `block` as it is.
-  bool take_line_in_runs(std::string_view block, std::uint64_t start);
+  // The common line, taken at once: its CR in the buffer, not right after an
+  // LF, no NUL before it, and at least one byte after it in the buffer (to
+  // see whether an LF follows). False, with nothing taken, for any other line.
+  bool take_simple_line(std::string_view buffer);
+  // Any line, one buffered piece after another up to its CR. Returns whether
+  // the line's columns are exactly its bytes in `buffer` (see
+  // LogLine::buffer_from_line).
+  bool take_line_piecewise(std::string_view buffer, std::uint64_t start);
 
-  // How far the log runs from the current position, within the buffered
-  // block, before a byte of some kind: found once, and kept while reading is
-  // still before it.
-  struct ClearRun {
-    std::uint64_t to = 0;  // the place of the byte, or the block's end
-    std::size_t from_here(std::uint64_t here, std::string_view block,
-                          std::size_t (*find)(std::string_view));
+  // The distance from the current offset to the next byte of one kind (a
+  // NUL, an LF before a CR) in the buffer, or to the buffer's end when there
+  // is none: searched for once and reused while reading stays before it.
+  struct CachedByteSearch {
+    std::uint64_t next = 0;  // the byte's offset in the log, or the buffer's end
+    std::size_t distance_from(std::uint64_t offset, std::string_view buffer,
+                              std::size_t (*find)(std::string_view));
   };
 
   ByteReader& log_;
@@ -89,8 +95,8 @@ class LogLineReader {
   int current_ = 0;
   char* columns_ = nullptr;  // the buffer of the line being read
   std::size_t filled_ = 0;
-  ClearRun before_nul_;
-  ClearRun before_lf_cr_;
+  CachedByteSearch next_nul_;
+  CachedByteSearch next_lf_cr_;
 };
 
 // The column where the text first starts in the line, from column `from` on,
@@ -99,31 +105,30 @@ class LogLineReader {
 // them.
 std::size_t position_of(const LogLine& line, const LogText& text, std::size_t from = 1);
 
-// Whether lines read one after another hold a text. For a line that stands
-// in its block as it is, the text's next place in the block (looked for a
-// stretch ahead at a time) tells it, so that one search serves the lines up
-// to there; any other line is searched.
-class TextAhead {
+// Tells, for lines read one after another, whether each holds one text. A
+// search looks about a kilobyte ahead in the reader's buffer and keeps
+// the offset of the next occurrence; every following line that lies before
+// that offset (or inside the stretch searched, when nothing was found) is
+// answered from it without a search of its own. A line whose columns are not
+// its bytes in the buffer is searched on its own.
+class CachedTextSearch {
  public:
-  explicit TextAhead(const LogText& text) : text_(text) {}
-  bool held_by(const LogLine& line) {
-    // What the last search found still tells a line read in place while the
-    // reading has not passed the place found, or, where nothing was found,
-    // while the line lies within what was searched.
-    const std::uint64_t here = line.start;
-    const bool told = !line.block_from_here.empty() && here >= searched_from_ &&
-                      (found_ ? next_ >= here : here + line.filled <= searched_to_);
-    if (!told) return search(line);
-    // The line's columns are its bytes: it holds the text when the text's
-    // next place ends within them.
-    return found_ && next_ + text_.text.size() <= here + line.filled;
+  explicit CachedTextSearch(const LogText& text) : text_(text) {}
+
+  bool found_in(const LogLine& line) {
+    const std::uint64_t start = line.offset;
+    const bool answered = !line.buffer_from_line.empty() && start >= searched_from_ &&
+                          (found_ ? next_ >= start : start + line.filled <= searched_to_);
+    if (!answered) return search(line);
+    // The line holds the text when the next occurrence ends within its columns.
+    return found_ && next_ + text_.text.size() <= start + line.filled;
   }
 
-  // Where the text next stands in the log from `place` on, when the last
-  // search tells it; LogLineReader::kUnknownPlace otherwise.
-  std::uint64_t next_place_from(std::uint64_t place) const {
-    if (found_ && searched_from_ <= place && next_ >= place) return next_;
-    return LogLineReader::kUnknownPlace;
+  // The offset of the text's next occurrence from `offset` on, when the last
+  // search found it; LogLineReader::kUnknownOffset otherwise.
+  std::uint64_t next_offset_from(std::uint64_t offset) const {
+    if (found_ && searched_from_ <= offset && next_ >= offset) return next_;
+    return LogLineReader::kUnknownOffset;
   }
 
  private:
@@ -133,7 +138,7 @@ class TextAhead {
   std::uint64_t searched_from_ = 0;
   std::uint64_t searched_to_ = 0;
   bool found_ = false;
-  std::uint64_t next_ = 0;  // where the text next starts, when found
+  std::uint64_t next_ = 0;  // the offset of the next occurrence, when found
 };
 
 // The columns of several texts at once, as position_of gives each (at most
@@ -156,9 +161,9 @@ float two_column_value(std::string_view line, std::size_t k);
 
 // The minutes since midnight of a line that starts with a time "HH:MM".
 inline float minute_of_line(std::string_view line) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
   // Four digits, as the board writes its times, at once.
-  if (line.size() >= 5 && digit(line[0]) && digit(line[1]) && digit(line[3]) && digit(line[4])) {
+  if (line.size() >= 5 && is_digit(line[0]) && is_digit(line[1]) && is_digit(line[3]) &&
+      is_digit(line[4])) {
     return static_cast<float>(((line[0] - '0') * 10 + (line[1] - '0')) * 60 + (line[3] - '0') * 10 +
                               (line[4] - '0'));
   }

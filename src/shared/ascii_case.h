@@ -1,11 +1,15 @@
 #pragma once
-// Letter case as the programs know it: a..z and A..Z only. Code page 437
-// letters from 128 up have no case here, and no locale is asked.
+// Letters and digits as the programs know them: a..z, A..Z and 0..9 only.
+// Code page 437 letters from 128 up have no case here, and no locale is asked.
 
 #include <cstddef>
 #include <string_view>
 
 namespace tsc {
+
+constexpr bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 constexpr unsigned char upper_ascii(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "shared/ascii_case.h"
+
 namespace tsc {
 namespace {}  // namespace
 
@@ -93,10 +95,6 @@ void take_separator(ByteReader& in) {
 void keep_text_byte(std::string& value, int c) {
   if (value.empty() && (c == kBlank || c == kTab)) return;
   if (value.size() < kMaxStringLength) value.push_back(static_cast<char>(c));
-}
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 int digit_value(char c, int radix) {

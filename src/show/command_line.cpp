@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "shared/ascii_case.h"
 #include "shared/command_line.h"
 
 namespace tsc::show {
@@ -36,10 +37,6 @@ int refresh_seconds(const std::string& text) {
   std::from_chars_result r = std::from_chars(text.data(), end, value);
   if (r.ec != std::errc() || r.ptr != end || value < 1 || value > kLongestRefresh) return 0;
   return value;
-}
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 int two_digits(std::string_view text, std::size_t at) {

@@ -23,7 +23,7 @@ TEST(CallJson, SpeedIsANumberLocalOrNull) {
   EXPECT_NE(call_json(call, 2).find(R"("speed":null,)"), std::string::npos);
   call.logged_speed = "0";
   EXPECT_NE(call_json(call, 2).find(R"("speed":0,)"), std::string::npos);
-  call.end_flag = 'E';
+  call.letters.end_flag = 'E';
   EXPECT_NE(call_json(call, 2).find(R"("end":"time limit","node":2})"), std::string::npos);
 }
 

@@ -45,9 +45,15 @@ Call call_after(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) buffers.push_back(padded(line));
   for (const std::string& line : buffers) parser.handle_line(LogLine(line));
   const CallRecord& r = parser.record();
-  return {r.in_call,    r.user_name, r.place,
-          r.speed_cell, r.mark,      r.minutes,
-          r.messages,   r.downloads, std::string{r.comment_flag, r.paged_flag, r.end_flag}};
+  return {r.in_call,
+          r.user_name,
+          r.place,
+          r.speed_cell,
+          r.mark,
+          r.counts.minutes,
+          r.counts.messages,
+          r.counts.downloads,
+          std::string{r.letters.comment_flag, r.letters.paged_flag, r.letters.end_flag}};
 }
 
 void expect_call(const Call& got, const Call& want, const std::string& what) {
@@ -169,10 +175,10 @@ TEST(CallParser, ClosingACallClearsItsCounts) {
   }
   parser.close_call();
   EXPECT_FALSE(parser.call_open());
-  EXPECT_EQ(parser.record().messages, 0);
-  EXPECT_EQ(parser.record().downloads, 0);
+  EXPECT_EQ(parser.record().counts.messages, 0);
+  EXPECT_EQ(parser.record().counts.downloads, 0);
   parser.handle_line(LogLine(padded("14:21 message left")));
-  EXPECT_EQ(parser.record().messages, 0);
+  EXPECT_EQ(parser.record().counts.messages, 0);
 }
 
 TEST(CallParser, TellsSeparatorLines) {

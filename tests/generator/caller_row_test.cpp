@@ -17,10 +17,10 @@ CallRecord plain_call() {
   call.user_name = "JOHN SMITH";
   call.place = "Anytown, OK";
   call.speed_cell = "@0D@14400 ";
-  call.minutes = 26;
-  call.messages = 1;
-  call.downloads = 1;
-  call.end_flag = 'X';
+  call.counts.minutes = 26;
+  call.counts.messages = 1;
+  call.counts.downloads = 1;
+  call.letters.end_flag = 'X';
   return call;
 }
 
@@ -70,9 +70,9 @@ TEST(CallerRow, EdgeCasesOfItsCells) {
            "@0A@ANYTOWN, OK              @0D@     @0F@26  @0F@ 1   1@0E@  X"},
       {"9, 10 and 125 as counts",
        [](CallRecord& c) {
-         c.minutes = 9;
-         c.messages = 10;
-         c.downloads = 125;
+         c.counts.minutes = 9;
+         c.counts.messages = 10;
+         c.counts.downloads = 125;
        },
        "OFF",
        "@09@14:05@0E@ JOHN SMITH" + std::string(16, ' ') +

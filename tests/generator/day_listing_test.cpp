@@ -14,26 +14,29 @@ CallRecord call_number(int i) {
   CallRecord call;
   call.in_call = true;
   call.start_time = "1" + std::to_string(i % 10) + ":0" + std::to_string(i % 7);
+  call.start_minute = static_cast<float>(i % 1440);
   call.user_name = std::string(5 + i % 40, static_cast<char>('a' + i % 26));
   call.place = std::string(i % 26, 'p');
   call.speed_cell = i % 3 ? "@0D@ 2400 " : "     ";
   call.logged_speed = i % 3 ? "2400" : std::to_string(100000 + i);
   call.mark = i % 2 ? " " : "@0A@N@8B@";
-  call.minutes = static_cast<float>(i) / 2;
-  call.messages = static_cast<float>(i % 5);
-  call.downloads = static_cast<float>(i % 9);
-  call.end_flag = "NXE"[i % 3];
-  call.paged_flag = i % 4 ? ' ' : 'P';
-  call.comment_flag = i % 5 ? ' ' : 'C';
+  call.counts.minutes = static_cast<float>(i) / 2;
+  call.counts.messages = static_cast<float>(i % 5);
+  call.counts.downloads = static_cast<float>(i % 9);
+  call.letters.end_flag = "NXE"[i % 3];
+  call.letters.paged_flag = i % 4 ? ' ' : 'P';
+  call.letters.comment_flag = i % 5 ? ' ' : 'C';
   return call;
 }
 
-// What a row and a JSON line take of a call, as one text.
+// Every field a kept call keeps, as one text.
 std::string shown(const CallRecord& c, int node) {
-  return c.start_time + "|" + c.user_name.substr(0, 26) + "|" + c.place + "|" + c.speed_cell + "|" +
-         c.logged_speed + "|" + c.mark + "|" + std::to_string(c.minutes) + "|" +
-         std::to_string(c.messages) + "|" + std::to_string(c.downloads) + "|" + c.end_flag +
-         c.paged_flag + c.comment_flag + "|" + std::to_string(node);
+  return std::to_string(c.in_call) + "|" + std::to_string(c.start_minute) + "|" + c.start_time +
+         "|" + c.user_name.substr(0, 26) + "|" + c.place + "|" + c.speed_cell + "|" +
+         c.logged_speed + "|" + c.mark + "|" + std::to_string(c.counts.minutes) + "|" +
+         std::to_string(c.counts.messages) + "|" + std::to_string(c.counts.downloads) + "|" +
+         c.letters.end_flag + c.letters.paged_flag + c.letters.comment_flag + "|" +
+         std::to_string(node);
 }
 
 std::vector<std::string> popped(KeptCalls& kept) {
