@@ -48,9 +48,10 @@ class Console {
   // Notes that the cursor moved to the start of a row by other means (the
   // terminal's own echo of an Enter).
   void note_line_start() { at_line_start_ = true; }
-  // Writes a typed line again over the terminal's own echo of it, which ends on
-  // the row above the cursor: the prompt that stood before it, then the line
-  // as it was taken (`echoed`: the characters the echo showed).
+  // Replaces the terminal's echo of a typed answer with the answer as it was
+  // taken: moves up over the rows that the prompt and the `echoed` characters
+  // filled, writes the prompt and `line` there, clears what is left of the
+  // echo, and ends on a new row.
   void retype_line(std::string_view prompt, std::string_view line, std::size_t echoed);
   // Keeps what is written from now on back, to go out in one write at
   // flush(), before a key wait or at the end: a screenful in one piece.

@@ -32,13 +32,13 @@ const char* dos_error_text(int err);
 // directory is "Path not found", a missing file "File not found".
 const char* dos_open_error_text(int err, std::string_view path);
 
-// A file whose bytes are still being copied into it from another one by a
-// thread of the program (tsc-post copying a log in while the generator reads
-// it). Until the copy is over they are read where they come from.
+// A file that another thread of the program is still copying into place
+// (tsc-post copies the board's log in while the generator reads it). Until
+// the copy is over, reads are served from the source, not from the copy.
 class FileBeingCopied {
  public:
-  // Up to `size` of the bytes the file is to hold from `offset` on; 0 bytes
-  // at their end.
+  // Reads up to `size` bytes, from `offset` on, of what the file will hold;
+  // 0 at its end.
   virtual ReadResult read_at(std::uint64_t offset, char* buf, std::size_t size) = 0;
   // Waits until the copy is over; throws what ended it when it failed.
   virtual void wait_until_copied() = 0;
@@ -53,8 +53,8 @@ class InputFile {
   // Only a regular file is one: a directory, a device or a pipe (which could
   // keep the run waiting for ever) is refused with "Path/File access error".
   explicit InputFile(std::string_view name, SourcePlace where = SourcePlace::here());
-  // Looks the file up as `lookup`, and names it `name` (for a file a program
-  // looks up in a spelling of its own).
+  // Opens the file found as `lookup`, but calls it `name` in its stops (for a
+  // program that looks a file up under a spelling of its own).
   InputFile(std::string_view lookup, std::string name, SourcePlace where = SourcePlace::here());
 
   // Up to `size` bytes into `buf`; 0 at the end of the file.
@@ -85,14 +85,15 @@ class OutputFile {
  public:
   // Creates the file, or writes over an existing one of that name, which is
   // cut to what was written when it closes (also when a stop closes it).
-  // While paths are
-  // guarded (shared/guarded_path.h) it is written whole instead: in a tree
-  // another user can change, a link or a second name of an old file must not
-  // have it write into another file, and a screen that is the very same file
-  // must not be cut short by a run that stops.
+  // While paths are guarded (shared/guarded_path.h) it is written whole
+  // instead: in a tree another user can change, a symbolic or hard link in
+  // the old file's place must not lead the write into another file, and a
+  // screen that is that very file must not be left cut short by a run that
+  // stops.
   explicit OutputFile(std::string_view name, SourcePlace where = SourcePlace::here());
   OutputFile(std::string_view name, Writing writing, SourcePlace where = SourcePlace::here());
-  // Writes to a file already created, named `name` in its stops.
+  // Writes to a descriptor opened elsewhere; `name` is the file's name in its
+  // stops.
   explicit OutputFile(FileDescriptor fd, std::string name = {});
   // Closes the file. Written in place, what the buffer still holds is written
   // out, and a failure then is not reported (the stop that led here already

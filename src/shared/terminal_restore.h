@@ -4,8 +4,9 @@
 // A signal: the handler of shared/signal_restore.h writes the bytes that undo
 // the program's display and puts back the input modes it was told of.
 //
-// The keyboard's modes changed for a while: put back when the change goes out
-// of scope, and handed to the signal restore meanwhile.
+// Keyboard modes changed for a while (keys one at a time, no echo): put back
+// when the change goes out of scope, and known to the signal handler
+// meanwhile, so that a signal puts them back too.
 //
 // A failure nothing else caught (memory running out, a fault of the program's
 // own): the last resort gives the terminal back first, then names the failure,

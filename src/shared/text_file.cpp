@@ -8,7 +8,6 @@
 #include "shared/ascii_case.h"
 
 namespace tsc {
-namespace {}  // namespace
 
 ByteReader::ByteReader(InputFile& file, std::size_t buffer_size)
     // Not zeroed: a buffer that is only ever read into, and a small file
