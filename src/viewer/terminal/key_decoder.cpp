@@ -357,13 +357,28 @@ std::optional<Key> csi_key(const Sequence& s) {
   }
 }
 
+// The keypad's digit and point keys in application mode, Esc O p .. Esc O y
+// and Esc O n: sent by the key's place, and read as the key the PC keypad has
+// there with Num Lock off (7 Home, 8 Up, 9 PgUp, 4 Left, 6 Right, 1 End, 2 Down,
+// 3 PgDn, 0 Ins, the point Del; 5 nothing), which is how its keys are
+// labelled. Terminals send the digits themselves while Num Lock is on.
+std::optional<Key> keypad_place_key(char32_t final, int mods) {
+  // By digit, 0 to 9; 5 is never looked up.
+  static constexpr Base kDigits[] = {Base::insert, Base::end,    Base::down,  Base::page_down,
+                                     Base::left,   Base::home,   Base::right, Base::home,
+                                     Base::up,     Base::page_up};
+  if (final == 'n') return key_with_mods(fkey(Base::del), mods);
+  if (final == 'u') return std::nullopt;
+  return key_with_mods(fkey(kDigits[final - 'p']), mods);
+}
+
 // Esc O ... : the application keypad and cursor keys.
 std::optional<Key> ss3_key(const Sequence& s) {
   // A lone parameter is the modifier ("Esc O 5 P"), two are "1;modifier".
   const int mods = mods_of(s.count == 1 ? s.params[0] : s.count >= 2 ? s.params[1] : 0);
   const char32_t f = s.final;
   if (f == 'M') return ordinary(13);  // keypad Enter
-  if (f >= 'p' && f <= 'y') return ordinary(static_cast<std::uint8_t>('0' + (f - 'p')));
+  if ((f >= 'p' && f <= 'y') || f == 'n') return keypad_place_key(f, mods);
   switch (f) {
     case 'j':
       return ordinary('*');
@@ -371,8 +386,6 @@ std::optional<Key> ss3_key(const Sequence& s) {
       return ordinary('+');
     case 'm':
       return ordinary('-');
-    case 'n':
-      return ordinary('.');
     case 'o':
       return ordinary('/');
     case 'a':
@@ -442,6 +455,9 @@ Decoded escape_key(Bytes in, bool more_may_follow, const TerminalKeys& terminal)
 std::vector<KeyCapability> build_capabilities() {
   // Names must outlive the table, so they are kept here for the whole run.
   static std::vector<std::string> names;
+  // The keypad's corners (ka1, ka3, kc1, kc3) are left out: descriptions
+  // disagree on which keys they are (mlterm's ka1 is xterm's kc1), and the
+  // sequences are read by the keys' places instead.
   std::vector<std::pair<std::string, FunctionKey>> entries = {
       {"kcuu1", fkey(Base::up)},
       {"kcud1", fkey(Base::down)},
@@ -453,10 +469,6 @@ std::vector<KeyCapability> build_capabilities() {
       {"kend", fkey(Base::end)},
       {"kich1", fkey(Base::insert)},
       {"kdch1", fkey(Base::del)},
-      {"ka1", fkey(Base::home)},
-      {"ka3", fkey(Base::page_up)},
-      {"kc1", fkey(Base::end)},
-      {"kc3", fkey(Base::page_down)},
       {"kcbt", fkey(Base::back_tab)},
       {"kent", fkey(Base::enter)},
       {"kbs", fkey(Base::backspace)},

@@ -73,7 +73,8 @@ struct Decoded {
 
 // Decodes the first key of the bytes the terminal sent. A sequence of the
 // terminal's description is taken first; then the common ones (CSI and SS3
-// keys with their modifiers, the Linux console's F-keys, rxvt's), Esc before
+// keys with their modifiers, the application keypad's keys as the PC keypad's
+// with Num Lock off, the Linux console's F-keys, rxvt's), Esc before
 // a key as Alt, and typed characters as their code page 437 byte, a character
 // with the meta bit and no code page 437 glyph as Alt with the character
 // without it. While more_may_follow is true a start that may grow into a

@@ -103,7 +103,6 @@ TEST(KeyDecoder, KeysOfTheTerminalsDescriptionByTheirNames) {
       // Backspace and the keypad's Enter are ordinary keys.
       {"kbs", ordinary(8)},
       {"kent", ordinary(13)},
-      {"ka1", extended(0x47)},
   };
   for (const CapabilityCase& c : cases) {
     expect_one_key("\x1b{" + std::string(c.name), c.expected, describing(c.name));
@@ -341,7 +340,7 @@ TEST(KeyDecoder, KeysOfRealTerminalDescriptions) {
   struct Case {
     const char* term;
     std::string input;
-    Key expected;
+    std::optional<Key> expected;
   };
   const Case cases[] = {
       // The Linux console's Shift+Tab, which its description names kcbt2, and
@@ -365,6 +364,39 @@ TEST(KeyDecoder, KeysOfRealTerminalDescriptions) {
       {"xterm-256color", "\x1bOA", extended(0x48)},
       {"xterm-256color", "\x1b[1;5B", extended(0x91)},
       {"xterm-256color", "\u00e3", extended(0x2E)},
+      // The keypad in application mode with Num Lock off, as its keys are
+      // labelled, whatever the description calls the sequence: urxvt's and
+      // mlterm's 8 2 4 6 7 1 9 3 0 and point (xterm, kitty and tmux send
+      // the cursor keys' own sequences there, and every one of them the
+      // digits while Num Lock is on). mlterm's description names its 1, 3
+      // and 2 ka1, ka3 and kb2; xterm's names 7 and 3 ka1 and kc3.
+      {"rxvt-unicode", "\x1bOx", extended(0x48)},
+      {"rxvt-unicode", "\x1bOr", extended(0x50)},
+      {"rxvt-unicode", "\x1bOt", extended(0x4B)},
+      {"rxvt-unicode", "\x1bOv", extended(0x4D)},
+      {"mlterm", "\x1bOw", extended(0x47)},
+      {"mlterm", "\x1bOq", extended(0x4F)},
+      {"mlterm", "\x1bOy", extended(0x49)},
+      {"mlterm", "\x1bOs", extended(0x51)},
+      {"mlterm", "\x1bOr", extended(0x50)},
+      {"mlterm", "\x1bOp", extended(0x52)},
+      {"mlterm", "\x1bOn", extended(0x53)},
+      {"mlterm", "\x1bOM", ordinary(13)},
+      {"xterm-256color", "\x1bOw", extended(0x47)},
+      {"xterm-256color", "\x1bOs", extended(0x51)},
+      {"xterm-256color", "\x1bOE", std::nullopt},  // 5
+      {"xterm-256color", "\x1bOu", std::nullopt},
+      {"kitty", "\x1bOH", extended(0x47)},
+      {"kitty", "\x1bOF", extended(0x4F)},
+      {"kitty", "\x1b[5~", extended(0x49)},
+      {"screen", "\x1b[1~", extended(0x47)},
+      {"screen", "\x1b[4~", extended(0x4F)},
+      {"tmux-256color", "\x1b[1~", extended(0x47)},
+      {"tmux-256color", "\x1b[4~", extended(0x4F)},
+      {"tmux-256color", "\x1b[6~", extended(0x51)},
+      {"tmux-256color", "7", ordinary('7')},
+      // Ctrl with the keypad, as xterm sends a modifier in SS3.
+      {"xterm-256color", "\x1bO5w", extended(0x77)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);

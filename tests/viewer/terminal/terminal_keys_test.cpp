@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "support/process.h"
@@ -17,6 +18,16 @@ struct KeyCase {
   const char* tmux_key;
   const char* shown;
 };
+
+// Presses each key in turn and waits for the probe to show it.
+void press(TmuxSession& t, int& n, std::span<const KeyCase> cases) {
+  for (const KeyCase& c : cases) {
+    t.send_keys({c.tmux_key});
+    const std::string expected = "#" + std::to_string(++n) + " key " + c.shown;
+    EXPECT_TRUE(t.wait_for_text(expected, std::chrono::seconds(3)))
+        << c.tmux_key << ": wanted " << expected << ", row 1 is " << t.capture_text().at(0);
+  }
+}
 
 void press_all(const std::string& term) {
   TempDir dir;
@@ -34,12 +45,7 @@ void press_all(const std::string& term) {
       {"BSpace", "08 ord"},     {"Tab", "09 ord"},      {"C-a", "01 ord"},   {"Q", "51 ord"},
   };
   int n = 0;
-  for (const KeyCase& c : cases) {
-    t.send_keys({c.tmux_key});
-    const std::string expected = "#" + std::to_string(++n) + " key " + c.shown;
-    EXPECT_TRUE(t.wait_for_text(expected, std::chrono::seconds(3)))
-        << c.tmux_key << ": wanted " << expected << ", row 1 is " << t.capture_text().at(0);
-  }
+  press(t, n, cases);
   // A character typed in UTF-8 becomes its code page 437 byte; one with the
   // meta bit and no such glyph (Alt+C as xterm sends it by default) is Alt
   // with the character below it.
@@ -54,6 +60,27 @@ void press_all(const std::string& term) {
 TEST(TerminalKeys, EveryPagerKeyArrivesAsItsPcKey) {
   TSC_SKIP_WITHOUT("tmux");
   press_all("tmux-256color");
+}
+
+// The keypad in application mode, as tmux sends its keys there (Esc O w for
+// 7, ...): each as the key it carries on a PC keypad with Num Lock off, its
+// signs and Enter as themselves.
+TEST(TerminalKeys, KeypadKeysArriveAsTheirLabels) {
+  TSC_SKIP_WITHOUT("tmux");
+  TempDir dir;
+  TmuxSession t(test_bin_path("terminal_key_probe"), dir.path(), 80, 25, "tmux-256color",
+                {"LANG=C.UTF-8"});
+  ASSERT_TRUE(t.wait_for_text("ready"));
+  const KeyCase cases[] = {
+      {"KP7", "47 ext"}, {"KP8", "48 ext"}, {"KP9", "49 ext"},     {"KP4", "4B ext"},
+      {"KP6", "4D ext"}, {"KP1", "4F ext"}, {"KP2", "50 ext"},     {"KP3", "51 ext"},
+      {"KP0", "52 ext"}, {"KP.", "53 ext"}, {"KPEnter", "0D ord"}, {"KP+", "2B ord"},
+      {"KP/", "2F ord"},
+  };
+  int n = 0;
+  press(t, n, cases);
+  t.send_keys({"q"});
+  EXPECT_TRUE(t.wait_for_exit());
 }
 
 // A terminal description without the modified keys: the decoder reads their
