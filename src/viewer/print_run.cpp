@@ -207,7 +207,14 @@ void run_print(ViewerContext& ctx) {
     report_not_ready(ctx);
     return;
   }
-  const PrintEnd end = send_pages(ctx, printer, *settings);
+  PrintEnd end = PrintEnd::cancelled;
+  try {
+    end = send_pages(ctx, printer, *settings);
+  } catch (const ReaderEnds&) {
+    // The viewer ends in the middle of the run: the run ends as after Esc.
+    printer.end_run();
+    throw;
+  }
   // A run the printer did not take in full must not look like one it did: a
   // failed write, or a print queue that refused the job when it was closed.
   const bool run_ok = printer.end_run();

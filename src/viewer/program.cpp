@@ -48,7 +48,8 @@ constexpr ProgramHelp kHelp{
     "Pages through the manual built into the program, in a terminal of at least\n"
     "80 x 25. SCHEME is a colour scheme number, 0 to 18; a number out of range\n"
     "prints the valid ones. Inside: M the section menu, F find, R find again,\n"
-    "I information, P print, T save to a file, Alt+C colours, Esc or Q quit.\n"
+    "I information, P print, T save to a file, Alt+C colours, Esc, Q or Ctrl-C\n"
+    "quit.\n"
     "\n"
     "Reads   only the manual built into the program\n"
     "Writes  the printer named by TSC_PRINTER (a device, a file or |command;\n"
@@ -82,8 +83,12 @@ int view(int argc, char** argv, TerminalSession& terminal) {
     std::fputs((refusal_text(how) + "\n").c_str(), stderr);
     return 1;
   }
-  show_first_screen(v);
-  run_key_loop(v);
+  try {
+    show_first_screen(v);
+    run_key_loop(v);
+  } catch (const ReaderEnds&) {
+    // Ctrl-C, or Q or Esc at a small terminal's notice: the end Q makes.
+  }
   end_viewer(v);
   // Leaving full-screen mode brings back what the terminal showed before.
   terminal.stop();

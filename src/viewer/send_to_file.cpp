@@ -157,7 +157,15 @@ void run_send_to_file(ViewerContext& ctx) {
   }
   write_at(ctx.screen, 1, kStatusRow, ctx.screen.prompt_attr,
            " . . . sending text to " + upper_text(typed) + " ");
-  switch (write_range(ctx, file)) {
+  SaveEnd end = SaveEnd::failed;
+  try {
+    end = write_range(ctx, file);
+  } catch (const ReaderEnds&) {
+    // The viewer ends while the file is written: as after Esc.
+    file.discard();
+    throw;
+  }
+  switch (end) {
     case SaveEnd::saved:
       break;
     case SaveEnd::cancelled:

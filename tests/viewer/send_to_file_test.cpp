@@ -166,6 +166,16 @@ TEST_F(SendToFile, EscWhileWritingDeletesTheFile) {
   }
 }
 
+// The viewer ended while the file is written (Ctrl-C): the file goes as
+// after Esc, and the end goes on to the viewer's own.
+TEST_F(SendToFile, TheViewerEndingWhileWritingDeletesTheFile) {
+  OutputBench b("1\n2\n3\n4\n5\n", 2);
+  b.platform.add(save_keys("part.txt", {test::kReaderEnds}));
+  b.platform.quiet_polls = 1;
+  EXPECT_THROW(run_send_to_file(b.ctx), ReaderEnds);
+  EXPECT_FALSE(dir.exists("part.txt"));
+}
+
 // Esc while writing deletes only a plain file that this run created or
 // emptied. A pipe with a reader and a device node named as the file stay; so
 // does a link, whose file is emptied by the save but not deleted. All of them are made in

@@ -151,9 +151,11 @@ TEST(TscDocTerminal, FirstScreenInEachSchemeDisplayAndLocale) {
     // Rows 2..24: the first 23 lines of the manual; row 25 the status line, with
     // the arrows as arrows where the locale has them.
     EXPECT_TRUE(s.row_text(24).starts_with(c.status_start)) << s.row_text(24);
+    // The section sign before the section's name, or its look-alike.
+    const std::string section_mark = c.glyphs ? "\u00a7-" : "S-";
+    EXPECT_NE(title.find(section_mark + std::string(store.section_name(1))), std::string::npos)
+        << title;
     if (c.glyphs) {
-      EXPECT_NE(title.find("\u00a7-" + std::string(store.section_name(1))), std::string::npos)
-          << title;
       for (int row = 1; row <= 23; ++row) {
         EXPECT_EQ(s.row_text(row), manual_row(store, row)) << "row " << row + 1;
       }
@@ -576,18 +578,85 @@ TEST(TscDocTerminal, AnIdleViewerUsesNoProcessor) {
   check_shell(t, dir, "status=0");
 }
 
-TEST(TscDocTerminal, SmallTerminalShowsANoticeUntilResized) {
+// Keys typed at the notice are dropped: once resized, the viewer shows its
+// menu as it starts, the bar where it starts.
+TEST(TscDocTerminal, SmallTerminalShowsANoticeUntilResizedAndDropsTheKeysTypedThere) {
   TSC_SKIP_WITHOUT("tmux");
   TempDir dir;
+  TmuxSession fresh = session("\"$TSC_DOC\"", dir);
+  ASSERT_TRUE(fresh.wait_for_text(kMenuHint));
+  const Screen menu = fresh.capture();
+
   TmuxSession t = session("\"$TSC_DOC\"", dir, 70, 20);
   ASSERT_TRUE(t.wait_for_text("tsc-doc needs a terminal of at least 80 x 25; this one is 70 x 20"));
+  t.send_keys({"End"});
+  t.send_keys({"Down"});
+  t.send_keys({"x"});
+  std::this_thread::sleep_for(300ms);
   t.resize(80, 25);
-  ASSERT_TRUE(leave_start_menu(t));
+  ASSERT_TRUE(t.wait_for_text(kMenuHint));
+  std::string differences;
+  EXPECT_TRUE(wait_until(5, [&] {
+    differences = differing_rows(menu, t.capture());
+    return differences.empty();
+  })) << differences;
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(t.wait_for_text(" Line:     1"));
   const Screen s = t.capture();
   EXPECT_EQ(s.row_text(24), kStatusLine);
   expect_row_colours(s, 1, 15, 4);
   t.send_keys({"q"});
   ASSERT_TRUE(t.wait_for_exit());
+}
+
+// Q, Esc and Ctrl-C at the notice end the viewer at once, as Q does, in a
+// window too small either way (the common 80 x 24 too).
+TEST(TscDocTerminal, QEscOrCtrlCAtTheNoticeEndTheViewer) {
+  TSC_SKIP_WITHOUT("tmux");
+  struct Case {
+    int width, height;
+    std::string key;
+  };
+  const Case cases[] = {{70, 20, "q"}, {80, 24, "Escape"}, {80, 24, "C-c"}, {70, 20, "Q"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.key);
+    TempDir dir;
+    TmuxSession t = session(kShellScript, dir, c.width, c.height);
+    ASSERT_TRUE(t.wait_for_text("this one is " + std::to_string(c.width) + " x " +
+                                std::to_string(c.height)));
+    t.send_keys({"Down"});
+    t.send_keys({c.key});
+    expect_terminal_as_found(check_shell(t, dir, "status=0"));
+  }
+}
+
+// Ctrl-C is no key of the viewer's: it ends the viewer as Q does, wherever
+// it is, with the terminal as it was found and status 0.
+TEST(TscDocTerminal, CtrlCEndsTheViewerAsQDoesWhereverItIs) {
+  TSC_SKIP_WITHOUT("tmux");
+  struct Case {
+    std::string where;
+    std::vector<std::string> keys;  // each then waits for its text
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"paging", {"Down"}, {" Line:     2"}},
+      {"the quit question", {"Escape"}, {"Quit? (Y/N) Y"}},
+      {"the search prompt", {"f"}, {"Text to find:"}},
+      {"the section menu", {"m"}, {kMenuHint}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    TempDir dir;
+    TmuxSession t = session(kShellScript, dir);
+    ASSERT_TRUE(leave_start_menu(t));
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      t.send_keys({c.keys[i]});
+      ASSERT_TRUE(t.wait_for_text(c.texts[i]));
+    }
+    t.send_keys({"C-c"});
+    expect_terminal_as_found(check_shell(t, dir, "status=0"));
+  }
 }
 
 }  // namespace

@@ -18,13 +18,20 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// Thrown from a platform's key reads when the reader ends the viewer from
+// outside the viewer's own keys: Ctrl-C, wherever the viewer is, or Q or Esc
+// while a terminal too small for the screen shows its notice. The viewer then
+// ends as it does after Q.
+struct ReaderEnds {};
+
 class Platform {
  public:
   virtual ~Platform() = default;
   // Shows the grid as it stands, then waits for a key without using the
-  // processor.
+  // processor. May throw ReaderEnds.
   virtual Key read_key(const CellGrid& grid) = 0;
-  // Whether a key is ready, without taking it (also shows the grid).
+  // Whether a key is ready, without taking it (also shows the grid). May throw
+  // ReaderEnds.
   virtual bool key_waiting(const CellGrid& grid) = 0;
   // Shows the grid, then waits the given time.
   virtual void pause_ms(const CellGrid& grid, int ms) = 0;

@@ -1,7 +1,6 @@
 #include "viewer/terminal/terminal_session.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -12,13 +11,13 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <deque>
 #include <vector>
 
 #include "shared/file_descriptor.h"
 #include "shared/terminal_restore.h"
+#include "viewer/screen/keyboard.h"
 #include "viewer/screen/screen.h"
 #include "viewer/terminal/key_decoder.h"
 #include "viewer/terminal/terminal_writer.h"
@@ -35,6 +34,8 @@ constexpr int kEscDelayMs = 25;
 // A key sequence longer than this is not one; the reader's keys are not held
 // back behind it.
 constexpr std::size_t kMaxPending = 32;
+// Ctrl-C as the terminal sends it in raw mode.
+constexpr std::uint8_t kCtrlC = 3;
 
 bool no_color_requested() {
   // Anyone who sets NO_COLOR to a non-empty value wants no colours.
@@ -150,6 +151,7 @@ struct TerminalSession::Session {
   bool wait(int timeout_ms, bool for_input);
   bool read_input();
   void collect_keys(bool block);
+  bool front_is_for_the_viewer();
   [[noreturn]] void terminal_gone();
 };
 
@@ -291,6 +293,21 @@ void TerminalSession::Session::collect_keys(bool block) {
   }
 }
 
+// Whether the first key ready goes to the viewer. Ctrl-C ends the viewer
+// wherever it is, as the terminal's own interrupt would; at the notice of a
+// terminal too small, so do Q and Esc, and every other key is dropped, so
+// that nothing typed there acts once the terminal is large enough.
+bool TerminalSession::Session::front_is_for_the_viewer() {
+  const Key k = ready.front();
+  if (k == Key{kCtrlC, false}) throw ReaderEnds{};
+  if (!showing_notice) return true;
+  if (k == Key{'q', false} || k == Key{'Q', false} || k == Key{kKeyEsc, false}) {
+    throw ReaderEnds{};
+  }
+  ready.pop_front();
+  return false;
+}
+
 TerminalSession::TerminalSession() = default;
 
 TerminalSession::~TerminalSession() {
@@ -307,7 +324,7 @@ SessionStart TerminalSession::start() {
 
   auto s = std::make_unique<Session>();
   if (::tcgetattr(STDIN_FILENO, &s->saved) != 0) return SessionStart::not_a_terminal;
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 = locale_charset_is_utf8();
   s->codes = std::move(*codes);
   s->codes.glyphs = glyphs_for_locale(utf8);
   s->keys.sequences = s->codes.keys;
@@ -362,7 +379,10 @@ Key TerminalSession::read_key(const CellGrid& grid) {
   if (!session_) return Key{'Q', false};
   session_->catch_up();
   session_->show(grid);
-  while (session_->ready.empty()) session_->collect_keys(true);
+  for (;;) {
+    while (session_->ready.empty()) session_->collect_keys(true);
+    if (session_->front_is_for_the_viewer()) break;
+  }
   const Key k = session_->ready.front();
   session_->ready.pop_front();
   return k;
@@ -372,8 +392,11 @@ bool TerminalSession::key_waiting(const CellGrid& grid) {
   if (!session_) return false;
   session_->catch_up();
   session_->show(grid);
-  if (session_->ready.empty()) session_->collect_keys(false);
-  return !session_->ready.empty();
+  for (;;) {
+    if (session_->ready.empty()) session_->collect_keys(false);
+    if (session_->ready.empty()) return false;
+    if (session_->front_is_for_the_viewer()) return true;
+  }
 }
 
 void TerminalSession::pause_ms(const CellGrid& grid, int ms) {

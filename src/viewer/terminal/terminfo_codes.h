@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/locale_glyphs.h"
 #include "viewer/terminal/key_decoder.h"
 
 namespace tsc::viewer {
@@ -64,7 +65,7 @@ struct TerminalCodes {
   // How the viewer shows colours here (none also where the reader asked for
   // none), and the bytes each code page 437 character is drawn with.
   ColourDepth depth = ColourDepth::none;
-  std::array<std::string, 256> glyphs;
+  GlyphTable glyphs;
 
   bool addresses_cursor() const { return !cup.empty(); }
   bool hides_cursor() const { return !civis.empty() && !cnorm.empty(); }
@@ -112,18 +113,8 @@ struct TerminalCodes {
 // when the database has no such type.
 std::optional<TerminalCodes> load_terminal_codes(const std::string& term, bool no_colour);
 
-// The glyph of every code page 437 byte: UTF-8 where utf8 is set; else the
-// locale's own character where its character set has it, and an ASCII
-// look-alike where it does not.
-std::array<std::string, 256> glyphs_for_locale(bool utf8);
-
 // A terminal description's string without its padding delays ("$<5>"), which
 // only a terminal library's output routine knows how to send.
 std::string strip_padding(std::string_view capability);
-
-// An ASCII character that looks like the glyph of byte b: frame pieces as
-// + - |, shades and blocks as #, arrows as ^ v < >, letters with accents as
-// the plain letter where there is one; '?' for the rest.
-char ascii_stand_in(unsigned char b);
 
 }  // namespace tsc::viewer

@@ -29,6 +29,10 @@ inline std::vector<Key> typed(std::string_view text) {
   return keys;
 }
 
+// In a script: the reader ends the viewer here from outside its keys (Ctrl-C
+// on a terminal), so the key read throws ReaderEnds. No real key is a NUL.
+inline constexpr Key kReaderEnds{0, false};
+
 struct KeysRanOut : std::runtime_error {
   KeysRanOut() : std::runtime_error("the key script ran out") {}
 };
@@ -49,6 +53,7 @@ class ScriptedPlatform : public Platform {
       throw KeysRanOut();
     }
     const Key key = keys_.front();
+    if (key == kReaderEnds) throw ReaderEnds{};
     keys_.pop_front();
     return key;
   }
@@ -61,6 +66,7 @@ class ScriptedPlatform : public Platform {
       --quiet_polls;
       return false;
     }
+    if (!keys_.empty() && keys_.front() == kReaderEnds) throw ReaderEnds{};
     return !keys_.empty();
   }
 
