@@ -38,7 +38,7 @@ bool take_marker(const std::string& dir) {
 }
 
 FoundMark::~FoundMark() {
-  if (taken_) return;
+  if (done_) return;
   try {
     take_marker(dir_);
   } catch (...) {
@@ -48,8 +48,20 @@ FoundMark::~FoundMark() {
 }
 
 bool FoundMark::take() {
-  taken_ = true;
-  return take_marker(dir_);
+  const bool found = take_marker(dir_);
+  done_ = true;
+  return found;
+}
+
+bool FoundMark::taken_after_failure() {
+  if (done_) return true;
+  done_ = true;
+  try {
+    take_marker(dir_);
+    return true;
+  } catch (const StepFailure&) {
+    return false;
+  }
 }
 
 std::string board_batch_text(std::string_view program_dir) {

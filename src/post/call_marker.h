@@ -30,16 +30,20 @@ bool take_marker(const std::string& dir);
 class FoundMark {
  public:
   explicit FoundMark(std::string dir) : dir_(std::move(dir)) {}
+  // Takes the mark, quietly, when nothing did yet.
   ~FoundMark();
   FoundMark(const FoundMark&) = delete;
   FoundMark& operator=(const FoundMark&) = delete;
 
   // take_marker, under the run's lock.
   bool take();
+  // After a failed run: takes the mark when nothing did yet. False when it
+  // could not be removed and is still there.
+  bool taken_after_failure();
 
  private:
   std::string dir_;
-  bool taken_ = false;
+  bool done_ = false;  // taken, or tried after a failure
 };
 
 // The board's post-call batch that leaves the mark, for the program directory

@@ -335,6 +335,17 @@ bool remove_file(const std::string& path, const std::string& step) {
   return false;
 }
 
+std::optional<std::int64_t> last_written(const std::string& path) {
+  int err = 0;
+  const PlaceInDirectory place = open_parent_guarded(path, err);
+  struct stat st;
+  if (!place.dir.is_open() ||
+      fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec);
+}
+
 std::string current_directory(const std::string& step) {
   std::vector<char> buf(4096);
   while (getcwd(buf.data(), buf.size()) == nullptr) {

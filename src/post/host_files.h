@@ -122,6 +122,10 @@ void check_removable(const std::string& path, const std::string& step);
 // Whether there is an entry at `path` (a link counts: it is refused when read).
 bool file_exists(const std::string& path);
 
+// When the entry at `path` was last written, in seconds since 1970; nothing
+// when there is none.
+std::optional<std::int64_t> last_written(const std::string& path);
+
 // The names in `dir` equal to `name` without regard to case.
 std::vector<std::string> entries_named(const std::string& dir, std::string_view name,
                                        const std::string& step);

@@ -1,11 +1,14 @@
 #include "post/post_call.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 
 #include "generator/day_listing.h"
+#include "generator/display_frame.h"
 #include "generator/program.h"
 #include "post/call_marker.h"
 #include "post/host_files.h"
@@ -17,6 +20,41 @@
 
 namespace tsc::post {
 namespace {
+
+void say_line(const std::string& text) {
+  // The paths in it as the failure line gives them: one line of plain text.
+  std::fputs(("tsc-post: " + printable(text) + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// The calls the display file `callers` lists: its lines but the frame's.
+std::size_t calls_listed(std::string_view callers) {
+  const generator::DisplayFrame frame = generator::build_display_frame("");
+  const std::size_t framing = frame.header_block.size() + frame.footer_block.size();
+  std::size_t lines = 0;
+  for (std::size_t at = callers.find("\r\n"); at != std::string_view::npos;
+       at = callers.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  return lines > framing ? lines - framing : 0;
+}
+
+// Under systemd a run says in one line what it has done, for the journal,
+// where -v would say each step instead.
+void say_what_was_done(const PostRun& run, const BoardPaths& paths,
+                       const std::vector<std::string>& written) {
+  if (run.options.verbose || !under_systemd()) return;
+  std::string text = "installed " + paths.screen;
+  try {
+    const std::size_t calls = calls_listed(read_whole(
+        in_program_dir(run, "CALLERS.BBS"), step::kInstallScreen, show::kMaxDisplayFileBytes));
+    text += calls == 1 ? ", 1 call listed" : ", " + std::to_string(calls) + " calls listed";
+  } catch (const StepFailure&) {
+    // The screen is in place; only its count goes unsaid.
+  }
+  for (const std::string& path : written) text += "; wrote " + path;
+  say_line(text);
+}
 
 // The logs copied into the program directory, in the order given. The
 // generator's options name the copies, and it reads each log only up to the
@@ -113,7 +151,8 @@ void report(const StepFailure& failure) {
 // written whole or not at all. A failure here is reported and the run goes
 // on, to the next file too: the screen is in place already. False when one
 // failed.
-bool publish(const PostRun& run, const generator::CalendarDate& today) {
+bool publish(const PostRun& run, const generator::CalendarDate& today,
+             std::vector<std::string>& written) {
   if (!show::any_output(run.options.outputs)) return true;
   bool all_written = true;
   std::vector<PublishedFile> files;
@@ -148,6 +187,7 @@ bool publish(const PostRun& run, const generator::CalendarDate& today) {
       write_over(published_bytes(run, file, *shown), file.path, file.step,
                  Durability::synced_to_disk);
       say(run, "wrote " + file.path);
+      written.push_back(file.path);
     } catch (const StepFailure& failure) {
       report(failure);
       all_written = false;
@@ -159,10 +199,11 @@ bool publish(const PostRun& run, const generator::CalendarDate& today) {
 }  // namespace
 
 void say(const PostRun& run, const std::string& text) {
-  if (!run.options.verbose) return;
-  // The paths in it as the failure line gives them: one line of plain text.
-  std::fputs(("tsc-post: " + printable(text) + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  if (run.options.verbose) say_line(text);
+}
+
+void say_outcome(const PostRun& run, const std::string& text) {
+  if (run.options.verbose || under_systemd()) say_line(text);
 }
 
 std::string prepare_run(PostRun& run) {
@@ -230,26 +271,70 @@ std::string published_bytes(const PostRun& run, const PublishedFile& file,
   return file.format->bytes(shown, run.options.output_settings);
 }
 
-int post_call(const PostRun& run) {
-  if (run.options.marker && !marker_present(run.program_dir)) {
-    say(run, "no call mark: nothing to do");
-    return 0;
-  }
-  std::optional<FoundMark> mark;
-  if (run.options.marker) mark.emplace(run.program_dir);
+namespace {
+
+// The date of the list the last run made, CALLERS.BBS in the program
+// directory, as MM/DD/YY; "" when there is none.
+std::string date_of_last_list(const PostRun& run) {
+  const std::optional<std::int64_t> written = last_written(in_program_dir(run, "CALLERS.BBS"));
+  if (!written) return "";
+  const auto when = static_cast<std::time_t>(*written);
+  std::tm local{};
+  if (localtime_r(&when, &local) == nullptr) return "";
+  return generator::run_date_text({local.tm_mday, local.tm_mon + 1, local.tm_year + 1900});
+}
+
+// The steps under the lock; `mark` is the call mark a --marker run found, or
+// null.
+int run_steps(const PostRun& run, FoundMark* mark) {
   enter_directory(run.program_dir, step::kEnterProgramDir);
   RunLock lock(in_program_dir(run, kLockFileName), step::kLock);
   // The mark is taken before the log is read, so a call that ends after
   // this point leaves a new mark and gets a run of its own.
   if (mark && !mark->take()) {
-    say(run, "no call mark: another run took it, nothing to do");
+    say_outcome(run, "no call mark: another run took it, nothing to do");
     return 0;
   }
   say(run, "run in " + run.program_dir);
   const BoardPaths paths = board_paths(run.options, run.program_dir, run.cwd);
   const generator::CalendarDate today = copy_logs_and_generate(run, paths);
   install_screen(run, paths);
-  return publish(run, today) ? 0 : 1;
+  std::vector<std::string> written;
+  const bool published = publish(run, today, written);
+  say_what_was_done(run, paths, written);
+  return published ? 0 : kRunFailed;
+}
+
+}  // namespace
+
+int post_call(const PostRun& run) {
+  if (!run.options.marker) return run_steps(run, nullptr);
+  std::optional<FoundMark> mark;
+  bool mark_looked_for = false;
+  try {
+    const bool present = marker_present(run.program_dir);
+    mark_looked_for = true;
+    if (present) {
+      mark.emplace(run.program_dir);
+    } else {
+      // After midnight the board would show yesterday's calls under today's
+      // date until the next call: a start without a mark (the timer's) then
+      // makes today's list.
+      const std::string last = date_of_last_list(run);
+      if (last.empty() || last == generator::run_date_text(generator::local_system_date())) {
+        say_outcome(run, "no call mark: nothing to do");
+        return 0;
+      }
+      say_outcome(run, "no call mark, but the list is of " + last + ": a run for today");
+    }
+    return run_steps(run, mark ? &*mark : nullptr);
+  } catch (const StepFailure& failure) {
+    std::fputs(failure_line(failure).c_str(), stderr);
+    // A mark left where it is would have the watcher start this run again at
+    // once.
+    const bool mark_left = !mark_looked_for || (mark && !mark->taken_after_failure());
+    return mark_left ? kMarkLeft : kRunFailed;
+  }
 }
 
 }  // namespace tsc::post

@@ -28,6 +28,9 @@ struct PostRun {
 
 // Says what was done on standard output, when asked for with -v.
 void say(const PostRun& run, const std::string& text);
+// The same for a run that ends without a list made ("nothing to do"): also
+// under systemd, where it is the run's one line in the journal.
+void say_outcome(const PostRun& run, const std::string& text);
 
 // What a run and a check both do before any file is opened: note where
 // tsc-post was started, find the program directory, guard the board's tree
@@ -35,10 +38,17 @@ void say(const PostRun& run, const std::string& text);
 // Returns that owner's name, or "" when the user stayed the same.
 std::string prepare_run(PostRun& run);
 
-// The run. Returns 0 when the screen is in place (and the page and the art,
-// when asked for) or there was nothing to do; 1 when the screen is in place
-// but the page or the art could not be written (each failure a line on
-// standard error).
+// A run's exit statuses besides 0.
+inline constexpr int kRunFailed = 1;  // a step failed, or a file of the list was not written
+inline constexpr int kMarkLeft = 3;   // a --marker run failed and could not take the mark either
+
+// The run. With --marker it goes on only when the board has left its mark,
+// or when the list the last run made is of an earlier day. Returns 0 when the
+// screen is in place (and the files of the list, when asked for) or there
+// was nothing to do; kRunFailed when a step failed, or when the screen is in
+// place but a file of the list could not be written; kMarkLeft when a
+// --marker run failed and the mark is still there, so a watcher would start
+// the same run again at once. Each failure is a line on standard error.
 int post_call(const PostRun& run);
 
 // The Linux path of `name` in the program directory, spelt as it is there.

@@ -42,7 +42,8 @@ constexpr ProgramHelp kHelp{
     "  --activity-dir DIR  the board's directory that holds ACTIVITY.1\n"
     "  --screen FILE       the display screen to replace\n"
     "  --marker            run only when the board has left CALLDONE.FLG in the\n"
-    "                      program directory, and take it away\n"
+    "                      program directory, and take it away, or when the last\n"
+    "                      list is of an earlier day\n"
     "  --check             say, one line a check, whether a run with the same\n"
     "                      options would succeed, and change nothing\n"
     "  --write-board-batch FILE\n"
@@ -76,9 +77,8 @@ constexpr ProgramHelp kHelp{
     "Exit status 0 when the screen is in place or there was nothing to do; 1 when\n"
     "a step failed and the screen was left as it was, or when the screen is in\n"
     "place but the web page or the art could not be written; 2 for a wrong\n"
-    "command line. With --check: 0 when a run would succeed, 1 otherwise.\n"};
-
-constexpr int kFailed = 1;
+    "command line; 3 when a --marker run failed and could not take the mark\n"
+    "away either. With --check: 0 when a run would succeed, 1 otherwise.\n"};
 
 }  // namespace
 
@@ -103,10 +103,10 @@ int run(int argc, char** argv) {
     return post_call(run);
   } catch (const StepFailure& failure) {
     std::fputs(failure_line(failure).c_str(), stderr);
-    return kFailed;
+    return kRunFailed;
   } catch (const std::bad_alloc&) {
     std::fputs("tsc-post: run: memory: Out of memory\n", stderr);
-    return kFailed;
+    return kRunFailed;
   }
 }
 

@@ -8,18 +8,16 @@
 #include "shared/path_text.h"
 
 namespace tsc::post {
-namespace {
-
-// systemd gives every service it starts an invocation id.
-bool under_systemd() {
-  const char* id = std::getenv("INVOCATION_ID");
-  return id != nullptr && *id != '\0';
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string step::write_output(const show::OutputFormat& format) {
   return "write the " + std::string(format.name);
+}
+
+bool under_systemd() {
+  // systemd gives every service it starts an invocation id.
+  const char* id = std::getenv("INVOCATION_ID");
+  return id != nullptr && *id != '\0';
 }
 
 Failure failure_of_errno(int err) {

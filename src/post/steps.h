@@ -75,6 +75,9 @@ class StepFailure : public FileFailure {
   std::string step_;
 };
 
+// Whether the run is a service that systemd started.
+bool under_systemd();
+
 // The kind of a failed call's errno.
 Failure failure_of_errno(int err);
 

@@ -255,6 +255,39 @@ TEST_F(BootedHost, CallsMarkedInEitherCaseReachTheScreen) {
   board_calls({"LOWER MARK"}, "calldone.flg", 0);
   expect_screen_settles("LOWER MARK");
   expect_still_watching();
+  // Each run says in its one journal line what it did.
+  const std::string runs = journal(unit_ + ".service");
+  EXPECT_NE(runs.find("tsc-post: installed " + screen() + ", 2 calls listed\n"), std::string::npos)
+      << runs;
+  EXPECT_NE(runs.find("tsc-post: installed " + screen() + ", 3 calls listed\n"), std::string::npos)
+      << runs;
+}
+
+// The timer, enabled by the README's units step, starts the service after
+// midnight; started so by hand here with the last list made yesterday, the
+// run without a mark makes today's list, and on the same day nothing.
+TEST_F(BootedHost, TheTimerMakesTheNewDaysListAfterMidnight) {
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  const std::string timer = unit_ + ".timer";
+  EXPECT_EQ(first_line(inside("systemctl is-enabled " + shell_word(timer))), "enabled");
+  EXPECT_EQ(state(timer), "active");
+  EXPECT_EQ(first_line(inside("systemctl show -p Unit --value " + shell_word(timer))),
+            unit_ + ".service");
+  EXPECT_NE(inside("systemctl show -p TimersCalendar --value " + shell_word(timer))
+                .find("OnCalendar=*-*-* 00:00:30"),
+            std::string::npos);
+
+  inside("runuser -u bbs -- sh -c 'printf \"@CLS@Yesterday\\r\\n\" >\"$1\"' s " +
+         shell_word(screen()) + " && touch -d yesterday " +
+         shell_word(program_dir() + "/CALLERS.BBS"));
+  inside("systemctl start " + shell_word(unit_ + ".service"));
+  expect_screen_settles("FIRST CALLER");
+  EXPECT_NE(journal(unit_ + ".service").find("tsc-post: no call mark, but the list is of "),
+            std::string::npos);
+  inside("systemctl start " + shell_word(unit_ + ".service"));
+  EXPECT_NE(journal(unit_ + ".service").find("tsc-post: no call mark: nothing to do\n"),
+            std::string::npos);
+  expect_still_watching();
 }
 
 TEST_F(BootedHost, AFailedRunIsOneJournalLineAndTheWatcherGoesOn) {
@@ -308,6 +341,34 @@ TEST_F(BootedHost, BurstsOfCallsEndWithTheLastCallOnTheScreen) {
   const std::string runs = journal(unit_ + ".service");
   EXPECT_EQ(runs.find("start-limit"), std::string::npos) << runs;
   std::cout << "40 calls gave " << count_of(runs, "Starting ") << " runs\n";
+}
+
+TEST_F(BootedHost, ABurstOfFailingRunsLeavesTheWatcherWatching) {
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  const std::string old_screen = read_file(box_->host_path(screen()));
+  // The screen's directory made root's by mistake: every run fails at the
+  // screen, after it has taken the mark.
+  const std::string disp = drive_ + "/BBS/DISP";
+  inside("chown root:root " + shell_word(disp) + " && chmod 755 " + shell_word(disp));
+  std::vector<std::string> burst;
+  for (int i = 1; i <= 20; ++i) burst.push_back("FAILING " + std::to_string(i));
+  board_calls(burst, "CALLDONE.FLG", 0.15);
+  EXPECT_TRUE(wait_until(60, [&] {
+    return !mark_left() && state(unit_ + ".service") != "activating";
+  })) << journal(unit_ + ".service");
+  const std::string runs = journal(unit_ + ".service");
+  EXPECT_NE(runs.find("tsc-post: install the screen: "), std::string::npos) << runs;
+  EXPECT_EQ(runs.find("start-limit"), std::string::npos) << runs;
+  EXPECT_EQ(read_file(box_->host_path(screen())), old_screen);
+  expect_still_watching();
+  std::cout << "20 failing calls gave " << count_of(runs, "tsc-post: install the screen: ")
+            << " failed runs\n";
+
+  // Put right, the next call reaches the screen with no recovery needed.
+  inside("chown bbs:bbs " + shell_word(disp));
+  board_calls({"AFTER THE BURST"}, "CALLDONE.FLG", 0);
+  expect_screen_settles("AFTER THE BURST");
+  expect_still_watching();
 }
 
 TEST_F(BootedHost, ScreenDirectoryOutsideTheSandboxIsNamedInTheJournal) {
@@ -419,18 +480,19 @@ TEST_F(BootedHost, SetupErrorStopsTheWatcherAfterItsTriesAndTheRecoveryStartsIt)
   inside("sed -i 's|^ReadWritePaths=.*|ReadWritePaths=" + drive_ + "/bbs/disp|' " +
          shell_word(dropin) + " && systemctl daemon-reload");
   board_calls({"WAITING CALLER"}, "CALLDONE.FLG", 0);
-  EXPECT_TRUE(wait_until(30, [&] { return state(unit_ + ".path") == "failed"; }))
+  EXPECT_TRUE(wait_until(90, [&] { return state(unit_ + ".path") == "failed"; }))
       << journal(unit_ + ".service");
   const std::string path_log = journal(unit_ + ".path");
   EXPECT_NE(path_log.find("unit-start-limit-hit"), std::string::npos) << path_log;
   const std::string tries = journal(unit_ + ".service");
-  EXPECT_EQ(count_of(tries, "status=226/NAMESPACE"),
+  // Each start fails twice, the run and the pause after it: count the runs.
+  EXPECT_EQ(count_of(tries, "Main process exited, code=exited, status=226/NAMESPACE"),
             unit_setting(TSC_SOURCE_DIR "/contrib/systemd/tsc-post@.service", "StartLimitBurst"))
       << tries;
   // The service's journal, where the README sends the sysop, says what
   // has happened and what to do.
   std::string said;
-  EXPECT_TRUE(wait_until(30, [&] {
+  EXPECT_TRUE(wait_until(60, [&] {
     said = journal(unit_ + ".service");
     return said.find(unit_ + ".path has stopped watching") != std::string::npos;
   })) << said;
@@ -439,10 +501,14 @@ TEST_F(BootedHost, SetupErrorStopsTheWatcherAfterItsTriesAndTheRecoveryStartsIt)
       << said;
   EXPECT_TRUE(mark_left());
 
-  // Fixed, and started again with the README's recovery: the call waiting
-  // since then reaches the screen.
+  EXPECT_NE(said.find("systemctl daemon-reload && systemctl reset-failed"), std::string::npos)
+      << said;
+
+  // The drop-in put right, as the sysop edits it, and the watcher started
+  // again with the README's recovery, which reloads the units first: the
+  // call waiting since then reaches the screen.
   inside("sed -i 's|^ReadWritePaths=.*|ReadWritePaths=" + drive_ + "/BBS/DISP|' " +
-         shell_word(dropin) + " && systemctl daemon-reload");
+         shell_word(dropin));
   ASSERT_NO_FATAL_FAILURE(sysop_runs("recovery"));
   expect_screen_settles("WAITING CALLER");
   expect_still_watching();

@@ -100,9 +100,10 @@ std::vector<std::string> as_board_user(const std::vector<std::string>& args) {
 }
 
 tsc::test::RunResult run_post(const BoardLayout& board, const std::vector<std::string>& args,
-                              const std::string& cwd) {
+                              const std::string& cwd, const std::vector<std::string>& env) {
   std::vector<std::string> command = as_board_user(args);
   tsc::test::RunOptions options;
+  options.env = env;
   options.cwd = cwd.empty() ? board.program_dir() : cwd;
   options.timeout_seconds = 30;
   std::vector<std::string> rest(command.begin() + 1, command.end());

@@ -47,9 +47,11 @@ std::string with_call(const std::string& log_bytes, const std::string& name);
 // permissions count as they do for the service.
 std::vector<std::string> as_board_user(const std::vector<std::string>& args);
 
-// tsc-post run so to its end, in `cwd` (empty: the program directory).
+// tsc-post run so to its end, in `cwd` (empty: the program directory), with
+// the settings `env` added to its environment.
 tsc::test::RunResult run_post(const BoardLayout& board, const std::vector<std::string>& args,
-                              const std::string& cwd = "");
+                              const std::string& cwd = "",
+                              const std::vector<std::string>& env = {});
 
 // tsc-post started by the test's own user (root, when the suite runs as
 // root) in the program directory, run to its end.

@@ -61,7 +61,7 @@ int count_of(const std::string& text, const std::string& what) {
 
 // A root directory for systemd-analyze --root: the system's own units (the
 // targets every unit hangs from), the shipped units as a package installs
-// them, tsc-post in /usr/bin beside the system's sleep and echo that the
+// them, tsc-post in /usr/bin beside the system's sleep, echo and sh that the
 // units also run, and a board's drop-in as the README writes it.
 class SystemdRoot {
  public:
@@ -72,9 +72,8 @@ class SystemdRoot {
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     fs::create_directories(root.file("usr/bin"));
     fs::copy_file(tsc::test::bin_path("tsc-post"), root.file("usr/bin/tsc-post"));
-    for (const char* program : {"sleep", "echo"}) {
-      fs::copy_file(std::string("/usr/bin/") + program,
-                    root.file(std::string("usr/bin/") + program));
+    for (const char* program : {"sleep", "echo", "sh"}) {
+      fs::copy_file(std::string("/bin/") + program, root.file(std::string("usr/bin/") + program));
     }
     for (const auto& unit :
          fs::directory_iterator(std::string(TSC_SOURCE_DIR) + "/contrib/systemd")) {
@@ -111,8 +110,9 @@ TEST(SystemdUnits, VerifyCleanAsInstalledForABoard) {
     GTEST_SKIP() << "systemd-analyze: no system units in /usr/lib/systemd/system";
   }
   SystemdRoot sd;
-  RunResult verify = sd.analyze({"verify", sd.instance + ".path", sd.instance + ".service",
-                                 "tsc-post-stopped@srv-dosbox-c-BBS-TSC.service"});
+  RunResult verify =
+      sd.analyze({"verify", sd.instance + ".path", sd.instance + ".service", sd.instance + ".timer",
+                  "tsc-post-stopped@srv-dosbox-c-BBS-TSC.service"});
   EXPECT_EQ(verify.exit_code, 0) << verify.out << verify.err;
   EXPECT_EQ(verify.out + verify.err, "");
 }

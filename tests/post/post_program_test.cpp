@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "post/board_layout.h"
@@ -84,6 +85,27 @@ TEST(PostRun, VerboseSaysEachStepOnStandardOutput) {
 
 // A generator that stops while the log is still being copied beside it: the
 // run reports the generator, once the copy is complete.
+// systemd's journal keeps what a service writes: there a run says in one
+// line what it did, whatever that was, where it otherwise says nothing.
+TEST(PostRun, UnderSystemdEachRunIsOneLineInTheJournal) {
+  BoardLayout board;
+  const std::vector<std::string> service = {"INVOCATION_ID=0123456789abcdef"};
+  const std::string page = board.drive() + "/callers.html";
+  RunResult run = run_post(board, {board.drive_option(), "--html", page}, "", service);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "tsc-post: installed " + board.screen() + ", 2 calls listed; wrote " + page + "\n");
+  board.add_call("LATE CALLER");
+  RunResult plain = run_post(board, {board.drive_option()}, "", service);
+  EXPECT_EQ(plain.out, "tsc-post: installed " + board.screen() + ", 3 calls listed\n");
+  RunResult idle = run_post(board, {board.drive_option(), "--marker"}, "", service);
+  EXPECT_EQ(idle.exit_code, 0) << idle.err;
+  EXPECT_EQ(idle.out, "tsc-post: no call mark: nothing to do\n");
+  // With -v the steps are said instead.
+  RunResult verbose = run_post(board, {board.drive_option(), "-v"}, "", service);
+  EXPECT_EQ(verbose.out.find("calls listed"), std::string::npos) << verbose.out;
+}
+
 TEST(PostRun, TheCopyBesideAGeneratorThatStopsIsCompleteAllTheSame) {
   BoardLayout board;
   ASSERT_EQ(run_post(board, {board.drive_option()}).exit_code, 0);
@@ -253,6 +275,49 @@ TEST(PostRun, WithMarkerItRunsOnlyAfterACallAndTakesTheMark) {
   EXPECT_EQ(marked.exit_code, 0) << marked.err;
   EXPECT_EQ(file_bytes(board.screen()), board.expected_screen());
   EXPECT_FALSE(std::filesystem::exists(board.program_dir() + "/calldone.flg"));
+}
+
+// A run that cannot take the mark away would be started again at once by the
+// watcher: it says so by its exit status, which the service's start limit
+// counts, where a failed step (exit status 1) does not.
+TEST(PostRun, AMarkedRunThatCannotTakeTheMarkExitsWithThree) {
+  BoardLayout board;
+  write_bytes(board.program_dir() + "/CALLDONE.FLG", "call ended \r\n");
+  chmod(board.program_dir().c_str(), 0555);
+  RunResult run = run_post(board, {board.drive_option(), "--marker"});
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_EQ(run.err,
+            "tsc-post: lock: " + board.program_dir() + "/TSC-POST.LCK: Permission denied\n");
+  EXPECT_TRUE(std::filesystem::exists(board.program_dir() + "/CALLDONE.FLG"));
+  chmod(board.program_dir().c_str(), 0755);
+}
+
+// After midnight the board shows the last run's list under the new day's
+// date; a --marker run without a mark (the timer's) makes the new day's list
+// then, and only then.
+TEST(PostRun, WithMarkerAndNoMarkAListOfAnEarlierDayIsMadeAnew) {
+  BoardLayout board;
+  ASSERT_EQ(run_post(board, {board.drive_option()}).exit_code, 0);
+  const std::string callers = board.program_dir() + "/CALLERS.BBS";
+  write_bytes(board.screen(), kOldScreen);
+  RunResult same_day = run_post(board, {board.drive_option(), "--marker", "-v"});
+  EXPECT_EQ(same_day.exit_code, 0) << same_day.err;
+  EXPECT_EQ(same_day.out, "tsc-post: no call mark: nothing to do\n");
+  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
+
+  const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
+  const timespec times[2] = {{yesterday, 0}, {yesterday, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, callers.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  std::tm local{};
+  localtime_r(&yesterday, &local);
+  char date[16];
+  std::strftime(date, sizeof date, "%m/%d/%y", &local);
+  RunResult next_day = run_post(board, {board.drive_option(), "--marker", "-v"});
+  EXPECT_EQ(next_day.exit_code, 0) << next_day.err;
+  EXPECT_EQ(
+      next_day.out.substr(0, next_day.out.find('\n') + 1),
+      "tsc-post: no call mark, but the list is of " + std::string(date) + ": a run for today\n");
+  EXPECT_EQ(file_bytes(board.screen()), board.expected_screen());
 }
 
 TEST(PostRun, ARunStartedDuringAnotherWaitsAndReadsTheLogAfterIt) {

@@ -172,9 +172,12 @@ class SetupCheck : public ::testing::TestWithParam<CheckCase> {
           << check.out;
     }
 
-    // A run of the same options does what the check said it would.
+    // A run of the same options does what the check said it would: succeed,
+    // or fail (exit status 1, or 3 when it cannot take the mark either).
     const RunResult run = as_root ? run_post_as_root(board, args) : run_post(board, args);
-    EXPECT_EQ(run.exit_code, check.exit_code) << run.err << "\nthe check said:\n" << check.out;
+    EXPECT_EQ(run.exit_code == 0, check.exit_code == 0) << run.err << "\nthe check said:\n"
+                                                        << check.out;
+    EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 1 || run.exit_code == 3) << run.exit_code;
     if (good) {
       EXPECT_EQ(file_bytes(board.screen()), marked ? board.expected_screen() : kOldScreen);
     }
