@@ -6,7 +6,7 @@
 set(CMAKE_INSTALL_DOCDIR share/doc/bbs-callers-list CACHE PATH "Documentation directory")
 include(GNUInstallDirs)
 
-set(TSC_PROGRAMS bbstsc2 tsc-cfg tsc-doc tsc-show tsc-sample-log)
+set(TSC_PROGRAMS bbstsc2 tsc-cfg tsc-doc tsc-show tsc-sample-log tsc-notify)
 # tsc-post joins once its part of the tree is built.
 if(TARGET tsc-post)
   list(APPEND TSC_PROGRAMS tsc-post)

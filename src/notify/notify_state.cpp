@@ -1,0 +1,243 @@
+#include "notify/notify_state.h"
+
+#include <fcntl.h>
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "shared/file_descriptor.h"
+#include "shared/guarded_path.h"
+#include "shared/temporary_file.h"
+
+namespace tsc::notify {
+namespace {
+
+constexpr std::string_view kHeader = "tsc-notify state 1";
+constexpr std::size_t kLongestState = 256 * 1024 * 1024;
+
+std::string date_of_key(const std::string& key) {
+  return key.substr(0, key.find(' '));
+}
+
+// The words of a state line: its name, then the rest.
+bool starts_with_word(std::string_view line, std::string_view word, std::string_view& rest) {
+  if (!line.starts_with(word) || line.size() <= word.size() || line[word.size()] != ' ') {
+    return false;
+  }
+  rest = line.substr(word.size() + 1);
+  return true;
+}
+
+bool read_key(std::string_view& rest, std::string& key) {
+  std::size_t used = 0;
+  if (!read_json_string(rest, key, used)) return false;
+  rest.remove_prefix(used);
+  return true;
+}
+
+std::string read_queue_line(std::string_view rest, NotifyState& state) {
+  Target target = Target::webhook;
+  bool known = false;
+  for (Target t : kTargets) {
+    std::string_view after;
+    if (starts_with_word(rest, target_name(t), after)) {
+      target = t;
+      known = true;
+      rest = after;
+    }
+  }
+  if (!known) return "a queue of no known target";
+  QueuedCall queued;
+  if (!read_key(rest, queued.key) || !rest.starts_with(' ')) return "a queued call without its key";
+  rest.remove_prefix(1);
+  const std::string problem = read_call(rest, queued.call);
+  if (!problem.empty()) return "a queued call that is " + problem;
+  state.queue(target).push_back(std::move(queued));
+  return {};
+}
+
+std::string read_state_line(std::string_view line, NotifyState& state) {
+  std::string_view rest;
+  if (starts_with_word(line, "date", rest)) {
+    state.date = std::string(rest);
+    return {};
+  }
+  if (starts_with_word(line, "listed", rest)) {
+    const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), state.listed);
+    return r.ec == std::errc() && r.ptr == rest.data() + rest.size() ? "" : "a bad count";
+  }
+  if (starts_with_word(line, "seen", rest)) {
+    std::string key;
+    if (!read_key(rest, key) || !rest.empty()) return "a bad key";
+    state.seen.insert(std::move(key));
+    return {};
+  }
+  if (starts_with_word(line, "queue", rest)) return read_queue_line(rest, state);
+  return "a line tsc-notify does not write";
+}
+
+// Keeps the keys of the newest two dates only.
+void forget_old_days(NotifyState& state) {
+  std::set<std::string> dates;
+  for (const std::string& key : state.seen) dates.insert(date_of_key(key));
+  if (dates.size() <= 2) return;
+  const std::string oldest_kept = *std::next(dates.rbegin());
+  std::erase_if(state.seen, [&](const std::string& key) { return date_of_key(key) < oldest_kept; });
+}
+
+std::string count_of(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+const char* target_name(Target target) {
+  return target == Target::webhook ? "webhook" : "exec";
+}
+
+std::string state_bytes(const NotifyState& state) {
+  std::string out = std::string(kHeader) + "\n";
+  if (!state.date.empty()) out += "date " + state.date + "\n";
+  out += "listed " + std::to_string(state.listed) + "\n";
+  for (const std::string& key : state.seen) out += "seen " + json_string(key) + "\n";
+  for (Target t : kTargets) {
+    for (const QueuedCall& q : state.queue(t)) {
+      out += std::string("queue ") + target_name(t) + " " + json_string(q.key) + " " + q.call.line +
+             "\n";
+    }
+  }
+  return out;
+}
+
+std::string read_state(std::string_view bytes, NotifyState& state) {
+  state = NotifyState{};
+  int number = 0;
+  bool header = false;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) return "its last line is cut short";
+    const std::string_view line = bytes.substr(0, end);
+    bytes.remove_prefix(end + 1);
+    ++number;
+    if (!header) {
+      if (line != kHeader) return "it is no tsc-notify state";
+      header = true;
+      continue;
+    }
+    const std::string problem = read_state_line(line, state);
+    if (!problem.empty()) return "line " + std::to_string(number) + " holds " + problem;
+  }
+  if (!header) return "it is empty";
+  state.exists = true;
+  return {};
+}
+
+std::string load_state(const std::string& path, NotifyState& state) {
+  state = NotifyState{};
+  int err = 0;
+  FileDescriptor fd = open_guarded(path, O_RDONLY | O_NONBLOCK, 0, err);
+  if (!fd.is_open()) {
+    if (err == ENOENT) return {};
+    return err == ELOOP ? "is a symbolic link; nothing is read through it" : std::strerror(err);
+  }
+  std::string bytes;
+  // A day's keys and a queue take a few hundred kilobytes at most.
+  if (int read_err = fd.read_to_end(bytes, kLongestState)) return std::strerror(read_err);
+  if (bytes.size() > kLongestState) return "is larger than a state file ever is";
+  return read_state(bytes, state);
+}
+
+std::string save_state(const std::string& path, const NotifyState& state) {
+  Replacement replacement;
+  if (int err = replacement.begin(path, OldFile::writable)) {
+    return replacement.refusal() != nullptr ? replacement.refusal() : std::strerror(err);
+  }
+  if (int err = replacement.file().write_all(state_bytes(state))) return std::strerror(err);
+  if (int err = replacement.finish(true)) return std::strerror(err);
+  if (int err = replacement.put_in_place(true)) return std::strerror(err);
+  return {};
+}
+
+bool hidden_user(const std::vector<std::string>& patterns, const std::string& user) {
+  for (const std::string& pattern : patterns) {
+    if (fnmatch(pattern.c_str(), user.c_str(), 0) == 0) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> take_calls(NotifyState& state, const CallsFile& file,
+                                    const TakeRules& rules) {
+  std::vector<std::string> said;
+  for (Target t : kTargets) {
+    std::deque<QueuedCall>& queue = state.queue(t);
+    if (rules.targets[static_cast<int>(t)] || queue.empty()) continue;
+    said.push_back(count_of(queue.size(), "call was", "calls were") + " waiting for " +
+                   target_name(t) + ", which is not asked for now: dropped");
+    queue.clear();
+  }
+  if (file.missing) {
+    if (!state.exists) said.push_back("first run, and no file yet: every call it lists is new");
+    state.exists = true;
+    return said;
+  }
+
+  const bool first_run = !state.exists;
+  std::string newest = state.date;
+  for (const ListedCall& c : file.calls) newest = std::max(newest, c.date);
+  if (!first_run && !state.date.empty() && newest > state.date) {
+    said.push_back("a new day, " + newest);
+  } else if (!first_run && newest == state.date &&
+             file.calls.size() < static_cast<std::size_t>(state.listed)) {
+    said.push_back("lists " + count_of(file.calls.size(), "call", "calls") + ", " +
+                   std::to_string(state.listed) +
+                   " before: the calls no longer listed were taken already");
+  }
+
+  // The newest two dates are the ones whose keys are kept; a call of an
+  // older date is no new call.
+  std::set<std::string> dates;
+  for (const std::string& key : state.seen) dates.insert(date_of_key(key));
+  for (const ListedCall& c : file.calls) dates.insert(c.date);
+  const std::string oldest_kept = dates.size() > 2 ? *std::next(dates.rbegin()) : "";
+
+  std::size_t taken = 0, queued = 0, too_old = 0;
+  for (const ListedCall& c : file.calls) {
+    if (state.seen.contains(c.key) || (!c.old_key.empty() && state.seen.contains(c.old_key))) {
+      continue;
+    }
+    if (c.date < oldest_kept) {
+      ++too_old;
+      continue;
+    }
+    state.seen.insert(c.key);
+    ++taken;
+    if ((first_run && !rules.from_start) || hidden_user(rules.hidden, c.call.text("user"))) {
+      continue;
+    }
+    for (Target t : kTargets) {
+      if (rules.targets[static_cast<int>(t)]) state.queue(t).push_back({c.key, c.call});
+    }
+    ++queued;
+  }
+  if (first_run) {
+    said.push_back(rules.from_start
+                       ? "first run: sending the " + count_of(queued, "call", "calls") +
+                             " listed already"
+                       : "first run: the " + count_of(taken, "call", "calls") +
+                             " listed already are taken as sent (--from-start sends them)");
+  }
+  if (too_old > 0) {
+    said.push_back(count_of(too_old, "call", "calls") + " of a day before " + oldest_kept +
+                   ", not sent");
+  }
+  state.exists = true;
+  state.date = newest;
+  state.listed = static_cast<int>(file.calls.size());
+  forget_old_days(state);
+  return said;
+}
+
+}  // namespace tsc::notify
