@@ -15,9 +15,11 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "board shows to the next caller. tsc-cfg sets it up, tsc-doc is its manual\n"
   "in a full-screen viewer, tsc-show shows a display file as callers see it,\n"
   "as a web page or as ANSI art, and tsc-post carries out the post-call steps\n"
-  "on a Linux host, for a board in an emulator or a native one (its systemd\n"
-  "units are in the documentation directory). tsc-sample-log writes a sample\n"
-  "activity log, to try them all without a board.")
+  "on a Linux host, for a board in an emulator or a native one. tsc-notify\n"
+  "tells a chat room (a Discord, Slack or Matrix webhook) or a command of each\n"
+  "new call, beside the bridge (the systemd units of both are in the\n"
+  "documentation directory). tsc-sample-log writes a sample activity log, to\n"
+  "try them all without a board.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

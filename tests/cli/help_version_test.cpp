@@ -18,8 +18,8 @@ namespace {
 using test::RunResult;
 using test::TempDir;
 
-const std::vector<std::string> kPrograms = {"bbstsc2",  "tsc-cfg",  "tsc-doc",
-                                            "tsc-show", "tsc-post", "tsc-sample-log"};
+const std::vector<std::string> kPrograms = {"bbstsc2",  "tsc-cfg",        "tsc-doc",   "tsc-show",
+                                            "tsc-post", "tsc-sample-log", "tsc-notify"};
 
 // A board's program directory after some days of use: the files each program
 // reads or writes, in the case a DOS board leaves them.

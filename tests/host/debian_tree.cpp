@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 // systemd to boot, sudo and runuser (util-linux) for the sysop's commands,
 // inotify-tools for the watcher without systemd, and the libraries the
-// programs link beyond the C++ runtime.
-const std::vector<std::string> kPackages = {"systemd", "systemd-sysv", "sudo", "inotify-tools",
-                                            "libncursesw6"};
+// programs link beyond the C++ runtime (tsc-notify's libcurl among them).
+const std::vector<std::string> kPackages = {"systemd",       "systemd-sysv", "sudo",
+                                            "inotify-tools", "libncursesw6", "libcurl4"};
 
 // The host's release, so that programs built here run there.
 std::string host_release() {

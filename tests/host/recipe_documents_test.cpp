@@ -1,7 +1,8 @@
-// The README's setup against the two other places a sysop reads it: the
-// built-in manual and tsc-post(1). Each gives the README's every setup
-// command, and no setup command of its own that the README does not give.
-// Compared as commands: continued lines joined, blanks squeezed.
+// The README's setup against the other places a sysop reads it: the
+// built-in manual, tsc-post(1) for the bridge's steps and tsc-notify(1) for
+// the notifier's (the blocks named notify-...). Each gives the README's every
+// setup command, and no setup command of its own that the README does not
+// give. Compared as commands: continued lines joined, blanks squeezed.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,15 @@
 namespace tsc::test {
 namespace {
 
-std::vector<std::string> recipe_commands() {
+enum class Blocks { all, bridge, notifier };
+
+std::vector<std::string> recipe_commands(Blocks blocks = Blocks::all) {
   std::vector<std::string> commands;
   for (const RecipeBlock& block : readme_recipe()) {
+    const bool notifier = block.name.starts_with("notify-");
+    if ((blocks == Blocks::bridge && notifier) || (blocks == Blocks::notifier && !notifier)) {
+      continue;
+    }
     for (const std::string& c : command_lines(block.commands)) commands.push_back(c);
   }
   return commands;
@@ -59,8 +66,9 @@ TEST(RecipeDocuments, TheReadmeRecipeIsMarkedAndWhole) {
     EXPECT_FALSE(command_lines(block.commands).empty()) << block.name << " is empty";
   }
   // Every step the booted test runs, and the install it does from outside.
-  for (const char* step : {"board", "install", "answers", "batch", "units", "web", "recovery",
-                           "watcher", "check", "dosemu2-drive", "home"}) {
+  for (const char* step :
+       {"board", "install", "answers", "batch", "units", "web", "recovery", "watcher", "check",
+        "dosemu2-drive", "home", "notify-json", "notify-webhook", "notify-units"}) {
     EXPECT_TRUE(names.contains(step)) << "the README marks no recipe step " << step;
   }
 }
@@ -68,7 +76,8 @@ TEST(RecipeDocuments, TheReadmeRecipeIsMarkedAndWhole) {
 TEST(RecipeDocuments, TheManualGivesTheReadmesSetupCommandsAndNoOthers) {
   const ManualSource manual = read_manual_source(shipped_manual_path());
   const std::vector<std::string> setup = {"DOSBox board: installing", "dosemu2 board: installing",
-                                          "Post-call bridge: tsc-post"};
+                                          "Post-call bridge: tsc-post",
+                                          "Notifications: tsc-notify"};
   std::vector<std::string> all = setup;
   all.push_back("Installing: native board");
   EXPECT_EQ(listed(missing_from(recipe_commands(), manual_examples(manual, all))), "")
@@ -79,10 +88,16 @@ TEST(RecipeDocuments, TheManualGivesTheReadmesSetupCommandsAndNoOthers) {
 
 TEST(RecipeDocuments, TscPostManPageGivesTheReadmesSetupCommandsAndNoOthers) {
   const std::vector<std::string> examples = man_page_examples(TSC_SOURCE_DIR "/man/tsc-post.1");
-  EXPECT_EQ(listed(missing_from(recipe_commands(), examples)), "")
+  EXPECT_EQ(listed(missing_from(recipe_commands(Blocks::bridge), examples)), "")
       << "README setup commands that tsc-post(1) does not give";
   EXPECT_EQ(listed(not_in_readme(examples)), "")
       << "setup commands of tsc-post(1) that the README does not give";
+}
+
+TEST(RecipeDocuments, TscNotifyManPageGivesTheReadmesNotifierCommands) {
+  const std::vector<std::string> examples = man_page_examples(TSC_SOURCE_DIR "/man/tsc-notify.1");
+  EXPECT_EQ(listed(missing_from(recipe_commands(Blocks::notifier), examples)), "")
+      << "README notifier commands that tsc-notify(1) does not give";
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(InstallDeps, ForTheProgramsAloneOnlyTheBuildPackagesAreInstalled) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(tools.read("apt-get.log"),
             "update -q\ninstall -y -q --no-install-recommends build-essential cmake ninja-build "
-            "libncurses-dev\n");
+            "libncurses-dev libcurl4-openssl-dev\n");
 }
 
 TEST(InstallDeps, NothingMissingNothingDone) {

@@ -6,7 +6,8 @@
 // - every run-time stop text the code can produce has an entry in "Messages
 //   and what to do";
 // - the information box and the list of programs give each shipped program
-//   its one-line summary from man/summaries.txt.
+//   of the board (all but tsc-notify) its one-line summary from
+//   man/summaries.txt.
 // The programs are the built executables, started with --help; the stop texts
 // come from the failure-text table the programs use; the manual is its source.
 #include <gtest/gtest.h>
@@ -246,6 +247,9 @@ TEST(ManualFacts, InformationBoxAndProgramListGiveEachProgramItsSummary) {
   const ManualSource manual = read_manual_source(shipped_manual_path());
   const SourceSection& about = manual.sections.at(0);
   for (const Program& program : shipped_programs()) {
+    // The box's ten lines are full with the board's own five; tsc-notify,
+    // which works beside the bridge, has its section and a word in "About".
+    if (program.name == "tsc-notify") continue;
     EXPECT_EQ(listed_summary(manual.info_lines, program.name, 0, 10), program.summary)
         << program.name << " in the information box";
     EXPECT_EQ(listed_summary(about.lines, program.name, 5, 10), program.summary)

@@ -71,7 +71,9 @@ class SystemdRoot {
     fs::copy("/usr/lib/systemd/system", root.file("usr/lib/systemd/system"),
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     fs::create_directories(root.file("usr/bin"));
-    fs::copy_file(tsc::test::bin_path("tsc-post"), root.file("usr/bin/tsc-post"));
+    for (const char* program : {"tsc-post", "tsc-notify"}) {
+      fs::copy_file(tsc::test::bin_path(program), root.file(std::string("usr/bin/") + program));
+    }
     for (const char* program : {"sleep", "echo", "sh"}) {
       fs::copy_file(std::string("/bin/") + program, root.file(std::string("usr/bin/") + program));
     }
@@ -88,7 +90,10 @@ class SystemdRoot {
                "Environment=\"TSC_POST_OPTIONS=--drive C=/srv/dosbox/c\"\n");
     // The manual page the units name, where man finds it.
     fs::create_directories(man.file("man1"));
-    fs::copy_file(std::string(TSC_SOURCE_DIR) + "/man/tsc-post.1", man.file("man1/tsc-post.1"));
+    for (const char* page : {"tsc-post.1", "tsc-notify.1"}) {
+      fs::copy_file(std::string(TSC_SOURCE_DIR) + "/man/" + page,
+                    man.file(std::string("man1/") + page));
+    }
   }
   RunResult analyze(const std::vector<std::string>& args) {
     RunOptions options;
@@ -100,6 +105,8 @@ class SystemdRoot {
 
   // The program directory /srv/dosbox/c/BBS/TSC, as systemd-escape --path gives it.
   const std::string instance = "tsc-post@srv-dosbox-c-BBS-TSC";
+  // The JSON file the bridge writes there, for tsc-notify.
+  const std::string notify = "tsc-notify@srv-dosbox-c-BBS-TSC-callers.jsonl";
   TempDir root;
   TempDir man;
 };
@@ -112,7 +119,8 @@ TEST(SystemdUnits, VerifyCleanAsInstalledForABoard) {
   SystemdRoot sd;
   RunResult verify =
       sd.analyze({"verify", sd.instance + ".path", sd.instance + ".service", sd.instance + ".timer",
-                  "tsc-post-stopped@srv-dosbox-c-BBS-TSC.service"});
+                  "tsc-post-stopped@srv-dosbox-c-BBS-TSC.service", sd.notify + ".path",
+                  sd.notify + ".service"});
   EXPECT_EQ(verify.exit_code, 0) << verify.out << verify.err;
   EXPECT_EQ(verify.out + verify.err, "");
 }
@@ -128,6 +136,29 @@ TEST(SystemdUnits, ServiceIsConfinedAsSafe) {
       {"security", "--offline=yes", "--threshold=20", "--no-pager", sd.instance + ".service"});
   EXPECT_EQ(security.exit_code, 0) << security.out << security.err;
   EXPECT_NE(security.out.find("SAFE"), std::string::npos) << security.out;
+}
+
+TEST(SystemdUnits, NotifierHasTheNetworkAndLittleElse) {
+  TSC_SKIP_WITHOUT("systemd-analyze");
+  if (!std::filesystem::exists("/usr/lib/systemd/system/paths.target")) {
+    GTEST_SKIP() << "systemd-analyze: no system units in /usr/lib/systemd/system";
+  }
+  SystemdRoot sd;
+  // An exposure of 1.2: what is left open is the network, its work.
+  RunResult security = sd.analyze(
+      {"security", "--offline=yes", "--threshold=15", "--no-pager", sd.notify + ".service"});
+  EXPECT_EQ(security.exit_code, 0) << security.out << security.err;
+  for (const char* open :
+       {"PrivateNetwork=", "IPAddressDeny=", "RestrictAddressFamilies=~AF_(INET"}) {
+    EXPECT_NE(security.out.find(std::string("\xe2\x9c\x97 ") + open), std::string::npos) << open;
+  }
+  // The bridge's service has none of it.
+  RunResult bridge =
+      sd.analyze({"security", "--offline=yes", "--no-pager", sd.instance + ".service"});
+  for (const char* closed :
+       {"PrivateNetwork=", "IPAddressDeny=", "RestrictAddressFamilies=~AF_(INET"}) {
+    EXPECT_NE(bridge.out.find(std::string("\xe2\x9c\x93 ") + closed), std::string::npos) << closed;
+  }
 }
 
 // ---- DOSBox ----------------------------------------------------------------
