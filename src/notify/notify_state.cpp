@@ -153,7 +153,8 @@ std::string load_state(const std::string& path, NotifyState& state) {
 std::string save_state(const std::string& path, const NotifyState& state) {
   Replacement replacement;
   if (int err = replacement.begin(path, OldFile::writable)) {
-    return replacement.refusal() != nullptr ? replacement.refusal() : std::strerror(err);
+    const char* refusal = refusal_text(replacement.refusal());
+    return refusal != nullptr ? refusal : std::strerror(err);
   }
   if (int err = replacement.file().write_all(state_bytes(state))) return std::strerror(err);
   if (int err = replacement.finish(true)) return std::strerror(err);

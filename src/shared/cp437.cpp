@@ -310,10 +310,6 @@ std::string cp437_to_utf8(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// The character at the start of `text` and its length in bytes; length 0 for
-// a malformed sequence.
 std::pair<char32_t, std::size_t> decode_utf8(std::string_view text) {
   const auto lead = static_cast<unsigned char>(text[0]);
   std::size_t length = 0;
@@ -340,8 +336,6 @@ std::pair<char32_t, std::size_t> decode_utf8(std::string_view text) {
   if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
   return {cp, length};
 }
-
-}  // namespace
 
 std::string utf8_to_cp437(std::string_view text, bool* replaced) {
   std::string out;

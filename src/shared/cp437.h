@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tsc {
 
@@ -21,6 +22,11 @@ std::string cp437_to_utf8(std::string_view text);
 
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t cp);
+
+// The character of the multi-byte UTF-8 sequence at the start of `text` (not
+// empty) and its length in bytes; length 0 for a malformed, overlong or
+// surrogate sequence, and for a single byte below 0x80.
+std::pair<char32_t, std::size_t> decode_utf8(std::string_view text);
 
 // The byte whose glyph is cp, or -1 when code page 437 has no such glyph.
 int cp437_byte_of(char32_t cp);

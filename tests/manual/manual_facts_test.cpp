@@ -248,7 +248,7 @@ TEST(ManualFacts, InformationBoxAndProgramListGiveEachProgramItsSummary) {
   const SourceSection& about = manual.sections.at(0);
   for (const Program& program : shipped_programs()) {
     // The box's ten lines are full with the board's own five; tsc-notify,
-    // which works beside the bridge, has its section and a word in "About".
+    // which works beside the bridge, has a section of its own.
     if (program.name == "tsc-notify") continue;
     EXPECT_EQ(listed_summary(manual.info_lines, program.name, 0, 10), program.summary)
         << program.name << " in the information box";

@@ -8,18 +8,16 @@
 #include <vector>
 
 #include "notify/calls_file.h"
+#include "notify/notify_fixture.h"
 #include "notify/notify_state.h"
 
 namespace tsc::notify {
 namespace {
 
+// A call as the generator writes it.
 std::string call(const std::string& time, const std::string& user, int node = 1,
                  const std::string& more = "") {
-  return "{\"time\":\"" + time + "\",\"user\":\"" + user +
-         "\",\"place\":\"ANYTOWN, OK\",\"speed\":14400,\"minutes\":26,\"messages\":1,"
-         "\"downloads\":0,\"new_user\":false,\"comment\":false,\"paged\":false,"
-         "\"end\":\"normal\",\"node\":" +
-         std::to_string(node) + more + "}";
+  return test::call_line(time, user, node, more);
 }
 
 std::string lines(const std::vector<std::string>& each) {
