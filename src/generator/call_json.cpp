@@ -9,6 +9,7 @@
 #endif
 
 #include "generator/caller_row.h"
+#include "shared/ascii_case.h"
 #include "shared/cp437.h"
 
 namespace tsc::generator {
@@ -135,6 +136,32 @@ char* put_node(char* to, int node) {
   return std::to_chars(to, to + kLongestNumber, node).ptr;
 }
 
+// The minute of the day a start time "HH:MM" names, or -1 when it is not one.
+int minute_of_start(std::string_view time) {
+  if (time.size() != 5 || time[2] != ':') return -1;
+  if (!is_digit(time[0]) || !is_digit(time[1]) || !is_digit(time[3]) || !is_digit(time[4])) {
+    return -1;
+  }
+  const int hour = (time[0] - '0') * 10 + (time[1] - '0');
+  const int minute = (time[3] - '0') * 10 + (time[4] - '0');
+  if (hour > 23 || minute > 59) return -1;
+  return hour * 60 + minute;
+}
+
+// The listed date, and the start as local time with its offset: the
+// date's part is the same on every line.
+char* put_start(char* to, std::string_view time, JsonDay& day) {
+  to = put(to, day.date_key());
+  const int minute = minute_of_start(time);
+  if (minute < 0) return put(to, ",\"start\":null");
+  to = put(to, day.start_key());
+  to = put(to, time);
+  to = put(to, ":00");
+  to = put(to, day.offset_at(minute));
+  *to++ = '"';
+  return to;
+}
+
 // A text as its row shows it, as a JSON string. Where every byte stands in
 // a JSON string as it is (the usual time, name and place), the text is
 // copied whole, 32 bytes at a time: the row's room leaves them readable, and
@@ -180,13 +207,20 @@ void append_json_string(std::string& out, std::string_view cp437_text) {
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-// The fixed texts, the three strings at their longest, the speed and four
-// figures fit the room a line is given.
-static_assert(200 + longest_string(5) + longest_string(26) + longest_string(kPlaceColumns) +
-                  5 * kLongestNumber <=
+// The fixed texts (with the date twice), the three strings at their
+// longest, the speed and six figures fit the room a line is given.
+static_assert(300 + longest_string(5) + longest_string(26) + longest_string(kPlaceColumns) +
+                  7 * kLongestNumber <=
               kLongestCallJson);
 
-char* put_call_json(char* to, const CallRecord& call, int node, const ShownTexts& shown) {
+JsonDay::JsonDay(const CalendarDate& date, bool calls) : offsets_(date), calls_(calls) {
+  const std::string iso = iso_date(date);
+  date_key_ = ",\"date\":\"" + iso + "\"";
+  start_key_ = ",\"start\":\"" + iso + "T";
+}
+
+char* put_call_json(char* to, const CallRecord& call, const CallSource& source,
+                    const ShownTexts& shown, JsonDay& day) {
   to = put(to, "{\"time\":");
   to = put_shown(to, shown.time);
   to = put(to, ",\"user\":");
@@ -210,17 +244,25 @@ char* put_call_json(char* to, const CallRecord& call, int node, const ShownTexts
   to = put(to, ",\"end\":");
   to = put_end(to, call.letters.end_flag);
   to = put(to, ",\"node\":");
-  to = put_node(to, node);
+  to = put_node(to, source.node);
+  to = put_start(to, call.start_time, day);
+  to = put(to, ",\"seq\":");
+  to = std::to_chars(to, to + kLongestNumber, source.seq).ptr;
+  if (day.calls()) {
+    to = put(to, ",\"calls\":");
+    to = std::to_chars(to, to + kLongestNumber, source.calls).ptr;
+  }
   *to++ = '}';
   return to;
 }
 
-std::string call_json(const CallRecord& call, int node) {
+std::string call_json(const CallRecord& call, const CallSource& source, JsonDay& day) {
   std::string room;
   ShownTexts shown;
-  put_caller_row(call, "OFF", false, room, &shown);
+  put_caller_row(call, RowSettings{}, room, &shown);
   char line[kLongestCallJson];
-  return std::string(line, static_cast<std::size_t>(put_call_json(line, call, node, shown) - line));
+  return std::string(
+      line, static_cast<std::size_t>(put_call_json(line, call, source, shown, day) - line));
 }
 
 }  // namespace tsc::generator

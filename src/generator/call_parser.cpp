@@ -233,6 +233,7 @@ const CallRecord* CallStream::next() {
   }
   if (!walk_to_close() && !parser_.call_open()) return nullptr;
   close_pending_ = true;
+  ++calls_handed_out_;
   return &parser_.record();
 }
 

@@ -7,6 +7,7 @@
 // does the end of the log.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,16 @@ struct CallRecord {
   // the call sets only the minutes back to 0 and keeps the rest.
   CallCounts counts;
   CallLetters letters;
+};
+
+// What the listing knows of a call beyond its record: the board node whose
+// log holds it, its place among that log's calls of the day (from 1; every
+// call counts, listed or not, so the number stays the call's own while the
+// log only grows), and how many calls its row stands for.
+struct CallSource {
+  std::uint64_t seq = 0;
+  int node = 1;
+  std::uint32_t calls = 1;
 };
 
 // What a separator line holds, the line the board writes before every call.
@@ -128,6 +139,8 @@ class CallStream {
   // The call that closed next, valid until the next call of next(); nullptr
   // once the log has no more calls.
   const CallRecord* next();
+  // The place of that call among the log's calls of the day, from 1.
+  std::uint64_t seq() const { return calls_handed_out_; }
 
  private:
   // The line walk: every line into the line buffer and through the line
@@ -139,6 +152,7 @@ class CallStream {
   LogLineReader lines_;
   CallParser parser_;
   bool close_pending_ = false;  // the call handed out last is still open in the parser
+  std::uint64_t calls_handed_out_ = 0;
 };
 
 }  // namespace tsc::generator

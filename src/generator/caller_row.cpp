@@ -154,13 +154,13 @@ void append_count_text(std::string& out, float value) {
   out.append(text, put_count(text, value));
 }
 
-std::string_view put_caller_row(const CallRecord& call, std::string_view local_mode,
-                                bool every_speed, std::string& room, ShownTexts* shown) {
+std::string_view put_caller_row(const CallRecord& call, const RowSettings& settings,
+                                std::string& room, ShownTexts* shown) {
   std::string_view speed = call.speed_cell;
   std::string logged_cell;
-  if (speed == kLocalSpeed && local_mode == "ON") {
+  if (speed == kLocalSpeed && settings.local_mode == "ON") {
     speed = kLocalAsFast;
-  } else if (every_speed && speed == kNoSpeed && !call.logged_speed.empty()) {
+  } else if (settings.every_speed && speed == kNoSpeed && !call.logged_speed.empty()) {
     append_speed_cell(logged_cell, call.logged_speed);
     speed = logged_cell;
   }
@@ -213,11 +213,10 @@ std::string_view put_caller_row(const CallRecord& call, std::string_view local_m
   return std::string_view(row, static_cast<std::size_t>(at - row));
 }
 
-bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::string& row,
-                      bool every_speed) {
+bool build_caller_row(const CallRecord& call, const RowSettings& settings, std::string& row) {
   if (call.user_name == kNoUserName) return false;
   std::string room;
-  row.assign(put_caller_row(call, local_mode, every_speed, room));
+  row.assign(put_caller_row(call, settings, room));
   return true;
 }
 

@@ -10,14 +10,21 @@
 
 namespace tsc::generator {
 
+// How a row shows a call: the configuration's setting and the options that
+// change the row.
+struct RowSettings {
+  // The configuration's SysOp Local Mode: exactly "ON" lists local logons as
+  // 14400-baud calls.
+  std::string local_mode = "OFF";
+  // --all-speeds: a speed the board's table does not know, such as 19200,
+  // shows in the speed cell as the table's speeds do, where the board's row
+  // leaves five blanks.
+  bool every_speed = false;
+};
+
 // The row of a call in `row` (its old content replaced). False, and no row,
-// for a call without a user name. `local_mode` is the configuration's
-// SysOp Local Mode: exactly "ON" lists local logons as 14400-baud calls. With
-// `every_speed` a speed the board's table does not know, such as 19200, shows
-// in the speed cell as the table's speeds do, where the board's row leaves
-// five blanks.
-bool build_caller_row(const CallRecord& call, std::string_view local_mode, std::string& row,
-                      bool every_speed = false);
+// for a call without a user name.
+bool build_caller_row(const CallRecord& call, const RowSettings& settings, std::string& row);
 
 // Where a row shows the call's texts, as it shows them: the time, and the
 // name and the place without the blanks that fill their columns. Views into
@@ -35,8 +42,8 @@ inline constexpr std::size_t kRowSlack = 32;
 // The same row for any call, built in `room` (grown to fit it and kRowSlack
 // bytes more, never shrunk, so that a run's rows take no allocation): a view
 // of it there, and with `shown`, where it shows the call's texts.
-std::string_view put_caller_row(const CallRecord& call, std::string_view local_mode,
-                                bool every_speed, std::string& room, ShownTexts* shown = nullptr);
+std::string_view put_caller_row(const CallRecord& call, const RowSettings& settings,
+                                std::string& room, ShownTexts* shown = nullptr);
 
 // The speed cell for the digits of a logged speed: "@0D@", the digits right
 // aligned in five columns and a blank (" 1200 ", "19200 "), or six digits.

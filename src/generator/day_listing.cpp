@@ -6,14 +6,13 @@
 #include <type_traits>
 
 #include "generator/call_json.h"
-#include "generator/caller_row.h"
 
 namespace tsc::generator {
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// A kept call: its node and its plain fields as their bytes, then its texts,
+// A kept call: its source and its plain fields as their bytes, then its texts,
 // each after its length in one byte (every text a row shows is far shorter
 // than 256 bytes).
 void put_text(std::string& out, std::string_view text) {
@@ -43,14 +42,17 @@ void take_plain(const char*& at, T& value) {
 }
 
 // The bindings below name every field of CallRecord: a field added to the
-// record stops the build here until it is packed and unpacked as well.
-void pack_call(std::string& out, const CallRecord& call, int node) {
+// record stops the build here until it is packed and unpacked as well (or
+// said here to need no room).
+void pack_call(std::string& out, const CallRecord& call, const CallSource& source) {
   const auto& [in_call, start_time, start_minute, user_name, place, speed_cell, logged_speed, mark,
                counts, letters] = call;
+  // A listed call is always open, and once it is listed its start minute has
+  // done its work (the merge by start time, the folding of --collapse).
+  (void)in_call;
+  (void)start_minute;
   out.clear();
-  put_plain(out, node);
-  put_plain(out, in_call);
-  put_plain(out, start_minute);
+  put_plain(out, source);
   put_plain(out, counts);
   put_plain(out, letters);
   put_text(out, start_time);
@@ -63,12 +65,12 @@ void pack_call(std::string& out, const CallRecord& call, int node) {
 }
 
 // Unpacks the call at `at`; returns where the next one starts.
-const char* unpack_call(const char* at, CallRecord& call, int& node) {
+const char* unpack_call(const char* at, CallRecord& call, CallSource& source) {
   auto& [in_call, start_time, start_minute, user_name, place, speed_cell, logged_speed, mark,
          counts, letters] = call;
-  take_plain(at, node);
-  take_plain(at, in_call);
-  take_plain(at, start_minute);
+  in_call = true;
+  start_minute = 0;
+  take_plain(at, source);
   take_plain(at, counts);
   take_plain(at, letters);
   start_time.assign(take_text(at));
@@ -122,9 +124,9 @@ int node_number(std::string_view log_name, std::size_t place) {
   return static_cast<int>(place);
 }
 
-void KeptCalls::push(const CallRecord& call, int node) {
+void KeptCalls::push(const CallRecord& call, const CallSource& source) {
   if (limit_ == 0) return;
-  pack_call(packed_, call, node);
+  pack_call(packed_, call, source);
   if (blocks_.empty() || kBlockSize - blocks_.back().used < packed_.size()) {
     Block block;
     block.bytes.reset(new char[kBlockSize]);
@@ -138,72 +140,101 @@ void KeptCalls::push(const CallRecord& call, int node) {
 
 void KeptCalls::drop_oldest() {
   CallRecord call;
-  int node = 0;
-  pop(call, node);
+  CallSource source;
+  pop(call, source);
 }
 
-bool KeptCalls::pop(CallRecord& call, int& node) {
+bool KeptCalls::pop(CallRecord& call, CallSource& source) {
   if (count_ == 0) return false;
   if (front_ == blocks_.front().used) {
     blocks_.pop_front();
     front_ = 0;
   }
   const char* start = blocks_.front().bytes.get() + front_;
-  front_ += static_cast<std::size_t>(unpack_call(start, call, node) - start);
+  front_ += static_cast<std::size_t>(unpack_call(start, call, source) - start);
   --count_;
   return true;
 }
 
-CallOutputs::CallOutputs(LineSink& display, LineSink* json, std::string_view local_mode,
-                         std::optional<std::size_t> last, bool every_speed)
-    : display_(display), json_(json), local_mode_(local_mode), every_speed_(every_speed) {
-  if (last) kept_.emplace(*last);
-}
+namespace {
 
-void CallOutputs::take(const CallRecord& call, int node) {
-  if (call.user_name == kNoUserName) return;
-  if (kept_) {
-    kept_->push(call, node);
-  } else {
-    write(call, node);
+// The end of the listing: each call's row on the display and, when asked
+// for, its JSON line.
+class RowWriter {
+ public:
+  RowWriter(const ListingSettings& settings, LineSink& display, LineSink* json)
+      : row_(settings.row), display_(display), json_(json) {
+    if (json_ != nullptr) day_.emplace(settings.day);
   }
-}
 
-void CallOutputs::finish() {
-  if (!kept_) return;
-  CallRecord call;
-  int node = 0;
-  while (kept_->pop(call, node)) write(call, node);
-}
+  void write(const CallRecord& call, const CallSource& source) {
+    // Where the row shows the call's texts matters only to the JSON line.
+    ShownTexts shown;
+    display_.write_line(put_caller_row(call, row_, room_, json_ != nullptr ? &shown : nullptr));
+    if (json_ == nullptr) return;
+    char line[kLongestCallJson];
+    const char* end = put_call_json(line, call, source, shown, *day_);
+    json_->write_line(std::string_view(line, static_cast<std::size_t>(end - line)));
+  }
 
-void CallOutputs::write(const CallRecord& call, int node) {
-  if (call.user_name == kNoUserName) return;
-  // Where the row shows the call's texts matters only to the JSON line.
-  ShownTexts shown;
-  display_.write_line(put_caller_row(call, local_mode_, every_speed_, row_room_,
-                                     json_ != nullptr ? &shown : nullptr));
-  if (json_ == nullptr) return;
-  char line[kLongestCallJson];
-  const char* end = put_call_json(line, call, node, shown);
-  json_->write_line(std::string_view(line, static_cast<std::size_t>(end - line)));
-}
+ private:
+  const RowSettings& row_;
+  LineSink& display_;
+  LineSink* json_;
+  std::optional<JsonDay> day_;
+  std::string room_;
+};
 
-void list_day(const std::vector<NodeLog>& logs, std::string_view run_date,
-              const std::vector<std::string>& hidden, CallOutputs& out) {
+// The listed calls in their order, up to the rows: with --last kept back
+// until the logs end, so that only those written get a row built.
+class ListedCalls {
+ public:
+  ListedCalls(const ListingSettings& settings, LineSink& display, LineSink* json)
+      : writer_(settings, display, json) {
+    if (settings.last) kept_.emplace(*settings.last);
+  }
+
+  void take(const CallRecord& call, const CallSource& source) {
+    if (kept_) {
+      kept_->push(call, source);
+    } else {
+      writer_.write(call, source);
+    }
+  }
+
+  // Writes the calls kept for --last.
+  void finish() {
+    if (!kept_) return;
+    CallRecord call;
+    CallSource source;
+    while (kept_->pop(call, source)) writer_.write(call, source);
+  }
+
+ private:
+  RowWriter writer_;
+  std::optional<KeptCalls> kept_;
+};
+
+}  // namespace
+
+void list_day(const std::vector<NodeLog>& logs, const ListingSettings& settings, LineSink& display,
+              LineSink* json) {
+  const std::string run_date = run_date_text(settings.day);
   std::vector<std::unique_ptr<CallStream>> streams;
   std::vector<const CallRecord*> heads;
   for (const NodeLog& log : logs) {
     streams.push_back(std::make_unique<CallStream>(*log.bytes, run_date));
     heads.push_back(streams.back()->next());
   }
-  const Selection selection(hidden);
+  const Selection selection(settings.hidden);
+  ListedCalls listed(settings, display, json);
   for (std::size_t pick; (pick = earliest(heads)) < heads.size();) {
     const CallRecord& call = *heads[pick];
-    const int node = logs[pick].node;
-    if (selection.lists(call)) out.take(call, node);
+    if (selection.lists(call))
+      listed.take(call, {.seq = streams[pick]->seq(), .node = logs[pick].node, .calls = 1});
     heads[pick] = streams[pick]->next();
   }
-  out.finish();
+  listed.finish();
 }
 
 }  // namespace tsc::generator

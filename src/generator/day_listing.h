@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "generator/call_parser.h"
+#include "generator/caller_row.h"
+#include "generator/run_date.h"
 #include "shared/text_file.h"
 
 namespace tsc::generator {
@@ -38,6 +40,15 @@ struct NodeLog {
 // 3); for a name without one, the log's place among the logs given, from 1.
 int node_number(std::string_view log_name, std::size_t place);
 
+// How a run lists the day's calls: the day, the callers left out, how many
+// of the last calls are written, and how each row shows its call.
+struct ListingSettings {
+  CalendarDate day;                 // the listed day
+  std::vector<std::string> hidden;  // --hide NAME, as given
+  std::optional<std::size_t> last;  // --last N
+  RowSettings row;
+};
+
 // The last N listed calls of a run, kept as their records until the logs
 // end, so that only the calls that are written get a row and a JSON line
 // built. The records are packed one after another in blocks of 64 KiB, so
@@ -48,12 +59,11 @@ class KeptCalls {
   explicit KeptCalls(std::size_t limit) : limit_(limit) {}
 
   // Keeps one call; beyond the limit the oldest goes.
-  void push(const CallRecord& call, int node);
+  void push(const CallRecord& call, const CallSource& source);
   std::size_t size() const { return count_; }
 
-  // The oldest kept call into `call` (the fields a row and a JSON line show)
-  // and `node`; false when none is left.
-  bool pop(CallRecord& call, int& node);
+  // The oldest kept call into `call` and `source`; false when none is left.
+  bool pop(CallRecord& call, CallSource& source);
 
  private:
   struct Block {
@@ -69,42 +79,14 @@ class KeptCalls {
   std::string packed_;
 };
 
-// What becomes of each listed call: its caller row on the display, its JSON
-// line when asked for, and with --last both built once the logs end, for the
-// calls that are written.
-class CallOutputs {
- public:
-  // `json` may be null: no JSON lines. `local_mode` is the configuration's
-  // SysOp Local Mode; `every_speed` shows speeds the board's table does not
-  // know.
-  CallOutputs(LineSink& display, LineSink* json, std::string_view local_mode,
-              std::optional<std::size_t> last, bool every_speed = false);
-  CallOutputs(const CallOutputs&) = delete;
-  CallOutputs& operator=(const CallOutputs&) = delete;
-
-  // One listed call, oldest first, from the log of board node `node`.
-  void take(const CallRecord& call, int node);
-  // Writes the calls kept for --last; the lines of the others are written already.
-  void finish();
-
- private:
-  void write(const CallRecord& call, int node);
-
-  LineSink& display_;
-  LineSink* json_;
-  std::string local_mode_;
-  bool every_speed_;
-  std::optional<KeptCalls> kept_;
-  std::string row_room_;
-};
-
-// Writes every listed call of the run date to `out`, oldest first, and then
-// what `out` kept back. The calls of several logs are merged by start time;
-// for equal times the log given first comes first, and each log's own order
-// is kept. A call without a user name is never listed, and neither is one of
-// a `hidden` caller (compared as the row shows names: upper-cased, cut to the
-// name's columns).
-void list_day(const std::vector<NodeLog>& logs, std::string_view run_date,
-              const std::vector<std::string>& hidden, CallOutputs& out);
+// Writes every listed call of the day to `display` as its caller row and,
+// when `json` is not null, as its JSON line, oldest first. The calls of
+// several logs are merged by start time; for equal times the log given
+// first comes first, and each log's own order is kept. A call without a user
+// name is never listed, and neither is one of a `hidden` caller (compared as
+// the row shows names: upper-cased, cut to the name's columns). With --last
+// only the last N listed calls are written, once the logs end.
+void list_day(const std::vector<NodeLog>& logs, const ListingSettings& settings, LineSink& display,
+              LineSink* json);
 
 }  // namespace tsc::generator

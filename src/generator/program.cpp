@@ -1,7 +1,6 @@
 #include "generator/program.h"
 
 #include <charconv>
-#include <ctime>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -36,7 +35,8 @@ constexpr ProgramHelp kHelp{
     "               order the logs are given)\n"
     "  --json FILE  also write the listed calls as JSON Lines, one object a\n"
     "               call: time, user, place, speed, minutes, messages,\n"
-    "               downloads, new_user, comment, paged, end, node\n"
+    "               downloads, new_user, comment, paged, end, node, date,\n"
+    "               start, seq\n"
     "  --all-speeds show every logged speed of up to six digits (19200, 57600,\n"
     "               115200) in the speed column; without it only the board's\n"
     "               own speeds (1200 to 28800) show there\n"
@@ -60,13 +60,6 @@ std::optional<std::size_t> count_of(std::string_view text) {
   std::from_chars_result r = std::from_chars(text.data(), end, value);
   if (text.empty() || r.ec != std::errc() || r.ptr != end) return std::nullopt;
   return value;
-}
-
-void append_two_digits(std::string& out, int value) {
-  value %= 100;
-  if (value < 0) value += 100;
-  out.push_back(static_cast<char>('0' + value / 10));
-  out.push_back(static_cast<char>('0' + value % 10));
 }
 
 // The generator's settings from BBSTSC.CFG, read item by item.
@@ -176,16 +169,29 @@ std::vector<std::unique_ptr<InputFile>> open_logs(const GeneratorOptions& option
   return logs;
 }
 
+// How the run lists the calls of `today`, as the options and the
+// configuration say.
+ListingSettings listing_settings(const GeneratorOptions& options, const GeneratorConfig& config,
+                                 const CalendarDate& today) {
+  ListingSettings settings;
+  settings.day = today;
+  settings.hidden = options.hidden;
+  settings.last = options.last;
+  settings.row.local_mode = config.local_mode;
+  settings.row.every_speed = options.all_speeds;
+  return settings;
+}
+
 // The listed calls of every log, read side by side.
-void list_logs(const std::vector<std::unique_ptr<InputFile>>& logs, const std::string& run_date,
-               const GeneratorOptions& options, CallOutputs& outputs) {
+void list_logs(const std::vector<std::unique_ptr<InputFile>>& logs, const ListingSettings& settings,
+               LineSink& display, LineSink* json) {
   std::vector<std::unique_ptr<ByteReader>> readers;
   std::vector<NodeLog> node_logs;
   for (std::size_t i = 0; i < logs.size(); ++i) {
     readers.push_back(std::make_unique<ByteReader>(*logs[i]));
     node_logs.push_back({readers.back().get(), node_number(logs[i]->name(), i + 1)});
   }
-  list_day(node_logs, run_date, options.hidden, outputs);
+  list_day(node_logs, settings, display, json);
 }
 
 // The run: its files opened in the board's order, the progress screen, the
@@ -199,8 +205,6 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
   // Entering the run's display clears it; clearing first would wipe the
   // user's own screen, which is to come back as it was.
   console.begin();
-  const std::string run_date = run_date_text(today);
-
   const std::vector<std::unique_ptr<InputFile>> logs = open_logs(options);
   std::optional<OutputFile> callers_file;
   if (into.is_open()) {
@@ -229,9 +233,8 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
   write_lines(display, frame.header_block);
   std::optional<JsonLines> json_lines;
   if (json) json_lines.emplace(*json);
-  CallOutputs outputs(display, json_lines ? &*json_lines : nullptr, config.local_mode, options.last,
-                      options.all_speeds);
-  list_logs(logs, run_date, options, outputs);
+  list_logs(logs, listing_settings(options, config, today), display,
+            json_lines ? &*json_lines : nullptr);
   // Nothing is put in place for a log whose copy is not over yet.
   for (const std::unique_ptr<InputFile>& log : logs) log->wait_until_copied();
 
@@ -280,23 +283,6 @@ ReadOptions read_generator_options(const std::vector<std::string>& args) {
   read.others = std::move(line.others);
   read.error = std::move(line.error);
   return read;
-}
-
-CalendarDate local_system_date() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
-}
-
-std::string run_date_text(const CalendarDate& date) {
-  std::string text;
-  append_two_digits(text, date.month);
-  text.push_back('/');
-  append_two_digits(text, date.day);
-  text.push_back('/');
-  append_two_digits(text, date.year);
-  return text;
 }
 
 int run_generator(Console& console, const CalendarDate& today, const GeneratorOptions& options) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/run_date.h"
 #include "shared/command_line.h"
 #include "shared/console.h"
 #include "shared/dos_file.h"
@@ -57,20 +58,6 @@ struct ReadOptions {
 
 // Reads the listing options out of the arguments after the program name.
 ReadOptions read_generator_options(const std::vector<std::string>& args);
-
-// The run date: the day whose calls the display file lists, written the way
-// the board writes dates in its activity log (MM/DD/YY).
-struct CalendarDate {
-  int day = 1;
-  int month = 1;
-  int year = 1980;  // the full year, such as 1996
-};
-
-// The local system date at this moment.
-CalendarDate local_system_date();
-
-// Month, "/", day, "/", the last two digits of the year; each as two digits.
-std::string run_date_text(const CalendarDate& date);
 
 // The run for the calls of `today`, on `console`. A run-time stop is reported
 // there as the program reports it (with the key wait when someone sits at the

@@ -11,6 +11,10 @@ namespace tsc::generator {
 namespace {
 
 TEST(CallJson, SpeedIsANumberLocalOrNull) {
+  JsonDay day({5, 3, 1996});
+  auto call_json = [&](const CallRecord& call, int node) {
+    return generator::call_json(call, CallSource{1, node, 1}, day);
+  };
   CallRecord call;
   call.user_name = "ANN";
   call.speed_cell = "@0D@ 1200 ";
@@ -24,7 +28,7 @@ TEST(CallJson, SpeedIsANumberLocalOrNull) {
   call.logged_speed = "0";
   EXPECT_NE(call_json(call, 2).find(R"("speed":0,)"), std::string::npos);
   call.letters.end_flag = 'E';
-  EXPECT_NE(call_json(call, 2).find(R"("end":"time limit","node":2})"), std::string::npos);
+  EXPECT_NE(call_json(call, 2).find(R"("end":"time limit","node":2,)"), std::string::npos);
 }
 
 // Every byte of code page 437 in one JSON string, read back by jq: control

@@ -195,11 +195,11 @@ TEST(CallParser, TellsSeparatorLines) {
 // The walk of a whole log: where calls close, and what is listed.
 TEST(CallStream, TheWorkedExampleGivesItsTwoRows) {
   const std::string log = dos_text(example_log_lines());
-  EXPECT_EQ(rows_of_log(log, "03/05/96", "OFF"),
+  EXPECT_EQ(rows_of_log(log, {5, 3, 1996}, "OFF"),
             (std::vector<std::string>{kJohnSmithRow, kMaryJonesRowLocal}));
-  EXPECT_EQ(rows_of_log(log, "03/05/96", "ON"),
+  EXPECT_EQ(rows_of_log(log, {5, 3, 1996}, "ON"),
             (std::vector<std::string>{kJohnSmithRow, kMaryJonesRowFast}));
-  EXPECT_TRUE(rows_of_log(log, "03/06/96").empty());
+  EXPECT_TRUE(rows_of_log(log, {6, 3, 1996}).empty());
 }
 
 // A short call of the run date, named after its caller.
@@ -256,7 +256,7 @@ TEST(CallStream, SeparatorsAndTheEndOfTheLogCloseCalls) {
        {"ANN"}},
   };
   for (const PassCase& c : cases) {
-    EXPECT_EQ(names_in(rows_of_log(c.log, "03/05/96")), c.names) << c.what;
+    EXPECT_EQ(names_in(rows_of_log(c.log, {5, 3, 1996})), c.names) << c.what;
   }
 }
 
@@ -264,7 +264,7 @@ TEST(CallStream, MessagesAfterASeparatorCountForNoCall) {
   std::string log =
       dos_text({"10:00 ANN [1] - Town at 2400 bps 03/05/96", kSeparator, "10:05 BOB message left",
                 "10:06 File X downloaded", "10:10 CAROL [1] - Town at 2400 bps 03/05/96"});
-  std::vector<std::string> rows = rows_of_log(log, "03/05/96");
+  std::vector<std::string> rows = rows_of_log(log, {5, 3, 1996});
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_NE(rows[1].find("@0F@ 0  @0F@ 0   0@0E@"), std::string::npos) << rows[1];
 }

@@ -26,8 +26,17 @@ CallRecord plain_call() {
 
 std::string row_of(const CallRecord& call, std::string_view local_mode = "OFF") {
   std::string row = "old";
-  EXPECT_TRUE(build_caller_row(call, local_mode, row));
+  RowSettings settings;
+  settings.local_mode = local_mode;
+  EXPECT_TRUE(build_caller_row(call, settings, row));
   return row;
+}
+
+// The rows and JSON lines of a log of 03/05/96.
+void list_log(const std::string& log, const ListingSettings& settings, test::CollectedLines& rows,
+              test::CollectedLines* json) {
+  ByteReader bytes(log);
+  list_day({{&bytes, 1}}, settings, rows, json);
 }
 
 TEST(CallerRow, LinesUpItsCellsUnderTheHeadings) {
@@ -102,12 +111,14 @@ TEST(CallerRow, ACallWithoutAUserNameGetsNoRow) {
   CallRecord call = plain_call();
   call.user_name = " ";
   std::string row = "untouched";
-  EXPECT_FALSE(build_caller_row(call, "OFF", row));
+  EXPECT_FALSE(build_caller_row(call, RowSettings{}, row));
+  EXPECT_EQ(row, "untouched");
   test::CollectedLines lines;
-  CallOutputs outputs(lines, nullptr, "OFF", std::nullopt);
-  outputs.take(call, 1);
-  outputs.take(plain_call(), 1);
-  EXPECT_EQ(lines.lines, std::vector<std::string>{test::kJohnSmithRow});
+  list_log(test::dos_text({"14:05 [12] - Anytown, OK at 14400 bps 03/05/96", test::kSeparator,
+                           "14:05 JOHN SMITH [12] - Anytown, OK at 14400 bps 03/05/96",
+                           "14:31 DROPPING CARRIER"}),
+           test::listing_for(), lines, nullptr);
+  EXPECT_EQ(test::names_in(lines.lines), std::vector<std::string>{"JOHN SMITH"});
 }
 
 // The speed a call start line names: the cell the row shows without and with
@@ -142,10 +153,10 @@ TEST(CallerRow, LoggedSpeedsInTheCellAndTheJson) {
   for (const SpeedCase& c : cases) {
     const std::string log = "14:05 ANN [1] - 03/05/96 Town " + c.in_line + "\r\n";
     for (bool every : {false, true}) {
-      ByteReader bytes(log);
       test::CollectedLines rows, json;
-      CallOutputs outputs(rows, &json, "OFF", std::nullopt, every);
-      list_day({{&bytes, 1}}, "03/05/96", {}, outputs);
+      ListingSettings settings = test::listing_for();
+      settings.row.every_speed = every;
+      list_log(log, settings, rows, &json);
       ASSERT_EQ(rows.lines.size(), 1u) << c.in_line;
       const std::string& row = rows.lines[0];
       const std::size_t cell = row.find("@0D@") + 4;

@@ -14,7 +14,6 @@ CallRecord call_number(int i) {
   CallRecord call;
   call.in_call = true;
   call.start_time = "1" + std::to_string(i % 10) + ":0" + std::to_string(i % 7);
-  call.start_minute = static_cast<float>(i % 1440);
   call.user_name = std::string(5 + i % 40, static_cast<char>('a' + i % 26));
   call.place = std::string(i % 26, 'p');
   call.speed_cell = i % 3 ? "@0D@ 2400 " : "     ";
@@ -29,27 +28,31 @@ CallRecord call_number(int i) {
   return call;
 }
 
+CallSource source_number(int i) {
+  return {static_cast<std::uint64_t>(i) * 1000003, i % 4, static_cast<std::uint32_t>(1 + i % 3)};
+}
+
 // Every field a kept call keeps, as one text.
-std::string shown(const CallRecord& c, int node) {
-  return std::to_string(c.in_call) + "|" + std::to_string(c.start_minute) + "|" + c.start_time +
-         "|" + c.user_name.substr(0, 26) + "|" + c.place + "|" + c.speed_cell + "|" +
+std::string shown(const CallRecord& c, const CallSource& source) {
+  return c.start_time + "|" + c.user_name.substr(0, 26) + "|" + c.place + "|" + c.speed_cell + "|" +
          c.logged_speed + "|" + c.mark + "|" + std::to_string(c.counts.minutes) + "|" +
          std::to_string(c.counts.messages) + "|" + std::to_string(c.counts.downloads) + "|" +
          c.letters.end_flag + c.letters.paged_flag + c.letters.comment_flag + "|" +
-         std::to_string(node);
+         std::to_string(source.node) + "|" + std::to_string(source.seq) + "|" +
+         std::to_string(source.calls);
 }
 
 std::vector<std::string> popped(KeptCalls& kept) {
   std::vector<std::string> calls;
   CallRecord call;
-  int node = 0;
-  while (kept.pop(call, node)) calls.push_back(shown(call, node));
+  CallSource source;
+  while (kept.pop(call, source)) calls.push_back(shown(call, source));
   return calls;
 }
 
 TEST(KeptCalls, NoneForALimitOfZero) {
   KeptCalls kept(0);
-  kept.push(call_number(1), 1);
+  kept.push(call_number(1), source_number(1));
   EXPECT_TRUE(popped(kept).empty());
 }
 
@@ -59,14 +62,14 @@ TEST(KeptCalls, KeepsTheLastCallsWholeAndInTheirOrder) {
   for (std::size_t limit : {std::size_t{1}, std::size_t{3}, std::size_t{700}, std::size_t{5000}}) {
     KeptCalls kept(limit);
     const int pushed = 3000;
-    for (int i = 0; i < pushed; ++i) kept.push(call_number(i), i % 4);
+    for (int i = 0; i < pushed; ++i) kept.push(call_number(i), source_number(i));
     std::size_t want = std::min<std::size_t>(limit, pushed);
     EXPECT_EQ(kept.size(), want);
     std::vector<std::string> calls = popped(kept);
     ASSERT_EQ(calls.size(), want) << limit;
     for (std::size_t k = 0; k < want; ++k) {
       int i = static_cast<int>(pushed - want + k);
-      EXPECT_EQ(calls[k], shown(call_number(i), i % 4)) << limit;
+      EXPECT_EQ(calls[k], shown(call_number(i), source_number(i))) << limit;
     }
     EXPECT_EQ(kept.size(), 0u);
   }

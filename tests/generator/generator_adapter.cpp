@@ -82,19 +82,34 @@ class Collected final : public LineSink {
 
 }  // namespace
 
-WalkLines list_in_blocks(const WalkInput& input, std::size_t block_size) {
-  std::vector<std::unique_ptr<ByteReader>> readers;
+ListingSettings listing_settings_of(const WalkInput& input) {
+  ListingSettings settings;
+  settings.day = CalendarDate{input.day, input.month, input.year};
+  settings.hidden = input.hidden;
+  settings.last = input.last;
+  settings.row.local_mode = input.local_mode;
+  settings.row.every_speed = input.all_speeds;
+  return settings;
+}
+
+std::vector<NodeLog> node_logs_of(const WalkInput& input,
+                                  std::vector<std::unique_ptr<ByteReader>>& readers,
+                                  std::size_t block_size) {
   std::vector<NodeLog> logs;
   for (std::size_t i = 0; i < input.logs.size(); ++i) {
     readers.push_back(std::make_unique<ByteReader>(input.logs[i].bytes, block_size));
     const int node = input.named_logs ? node_number(input.logs[i].name, i + 1) : 1;
     logs.push_back({readers.back().get(), node});
   }
+  return logs;
+}
+
+WalkLines list_in_blocks(const WalkInput& input, std::size_t block_size) {
+  std::vector<std::unique_ptr<ByteReader>> readers;
+  const std::vector<NodeLog> logs = node_logs_of(input, readers, block_size);
   WalkLines lines;
   Collected rows(lines.rows), json(lines.json);
-  CallOutputs outputs(rows, input.json ? &json : nullptr, input.local_mode, input.last,
-                      input.all_speeds);
-  list_day(logs, run_date_of(input), input.hidden, outputs);
+  list_day(logs, listing_settings_of(input), rows, input.json ? &json : nullptr);
   return lines;
 }
 

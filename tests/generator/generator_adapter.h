@@ -3,8 +3,11 @@
 // where the differential test knows how to start the generator, so that a
 // change in how the generator is driven is followed here alone.
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "generator/day_listing.h"
 #include "reference_walk.h"
 
 namespace tsc::generator::reference {
@@ -19,6 +22,15 @@ struct GeneratorResult {
 // the configuration program writes it) and the options, in `directory`,
 // which must exist and be empty. The files are removed again afterwards.
 GeneratorResult run_generator_on(const WalkInput& input, const std::string& directory);
+
+// The generator's settings for the listing that `input` asks for.
+ListingSettings listing_settings_of(const WalkInput& input);
+
+// The logs of `input` for list_day, read from memory in blocks of
+// `block_size` bytes (0: all at once) through `readers`.
+std::vector<NodeLog> node_logs_of(const WalkInput& input,
+                                  std::vector<std::unique_ptr<ByteReader>>& readers,
+                                  std::size_t block_size);
 
 // The generator's listing of `input` in memory, its logs read in blocks of
 // `block_size` bytes (each block through one reused buffer, as a file is

@@ -10,12 +10,14 @@
 // end, text and NUL comes to stand at the edge of a block.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "generator/day_listing.h"
+#include "generator_adapter.h"
 #include "reference_walk.h"
 #include "shared/text_file.h"
 
@@ -57,33 +59,25 @@ class CheckedJson final : public tsc::generator::LineSink {
   std::vector<std::string> lines;
 };
 
-// How the first byte sets up the run.
-struct FuzzSettings {
-  std::string_view local_mode;
-  bool all_speeds;
-  std::size_t block_size;  // 0: the bytes in one block
-};
-
-void list_two_logs(std::string_view bytes, const FuzzSettings& settings) {
-  const std::string_view local_mode = settings.local_mode;
-  std::string_view first_half = bytes.substr(0, bytes.size() / 2);
-  std::string_view second_half = bytes.substr(bytes.size() / 2);
-  tsc::ByteReader first(first_half, settings.block_size);
-  tsc::ByteReader second(second_half, settings.block_size);
-  CheckedRows rows;
-  CheckedJson json;
-  tsc::generator::CallOutputs outputs(rows, &json, local_mode, std::nullopt, settings.all_speeds);
-  tsc::generator::list_day({{&first, 1}, {&second, 2}}, "03/05/96", {"sysop"}, outputs);
-
+// How the first byte sets up the run: bit 0 the local mode, bit 1 two node
+// logs (split at the middle, listed with --hide and --json), bit 2
+// --all-speeds, the top five bits the block size (0: the bytes in one block).
+tsc::generator::reference::WalkInput input_of(std::string_view bytes, unsigned first_byte) {
   tsc::generator::reference::WalkInput input;
-  input.logs = {{"ACTIVITY.1", std::string(first_half)}, {"ACTIVITY.2", std::string(second_half)}};
-  input.named_logs = true;
-  input.local_mode = local_mode;
-  input.hidden = {"sysop"};
-  input.json = true;
-  input.all_speeds = settings.all_speeds;
-  tsc::generator::reference::WalkLines want = tsc::generator::reference::reference_lines(input);
-  if (rows.lines != want.rows || json.lines != want.json) __builtin_trap();
+  input.local_mode = first_byte & 1 ? "ON" : "OFF";
+  input.all_speeds = (first_byte & 4) != 0;
+  if (bytes.size() > 1 && (first_byte & 2)) {
+    const std::string_view first_half = bytes.substr(0, bytes.size() / 2);
+    const std::string_view second_half = bytes.substr(bytes.size() / 2);
+    input.logs = {{"ACTIVITY.1", std::string(first_half)},
+                  {"ACTIVITY.2", std::string(second_half)}};
+    input.named_logs = true;
+    input.hidden = {"sysop"};
+    input.json = true;
+  } else {
+    input.logs = {{"ACTIVITY.1", std::string(bytes)}};
+  }
+  return input;
 }
 
 }  // namespace
@@ -91,22 +85,16 @@ void list_two_logs(std::string_view bytes, const FuzzSettings& settings) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const unsigned first_byte = size > 0 ? data[0] : 0;
-  // The first byte chooses the local mode, so both ways of showing a local call run.
-  const FuzzSettings settings{first_byte & 1 ? "ON" : "OFF", (first_byte & 4) != 0,
-                              first_byte >> 3};
-  if (size > 1 && (first_byte & 2)) {
-    list_two_logs(bytes, settings);
-    return 0;
-  }
-  tsc::ByteReader log_bytes(bytes, settings.block_size);
+  const tsc::generator::reference::WalkInput input = input_of(bytes, first_byte);
+  std::vector<std::unique_ptr<tsc::ByteReader>> readers;
+  const std::vector<tsc::generator::NodeLog> logs =
+      tsc::generator::reference::node_logs_of(input, readers, first_byte >> 3);
   CheckedRows rows;
-  tsc::generator::CallOutputs outputs(rows, nullptr, settings.local_mode, std::nullopt,
-                                      settings.all_speeds);
-  tsc::generator::list_day({{&log_bytes, 1}}, "03/05/96", {}, outputs);
-  tsc::generator::reference::WalkInput input;
-  input.logs = {{"ACTIVITY.1", std::string(bytes)}};
-  input.local_mode = settings.local_mode;
-  input.all_speeds = settings.all_speeds;
-  if (rows.lines != tsc::generator::reference::reference_lines(input).rows) __builtin_trap();
+  CheckedJson json;
+  tsc::generator::list_day(logs, tsc::generator::reference::listing_settings_of(input), rows,
+                           input.json ? &json : nullptr);
+  const tsc::generator::reference::WalkLines want =
+      tsc::generator::reference::reference_lines(input);
+  if (rows.lines != want.rows || json.lines != want.json) __builtin_trap();
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <regex>
 #include <string>
@@ -35,13 +37,52 @@ inline std::string dos_text(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The caller rows of a whole log, as a run would write them.
-inline std::vector<std::string> rows_of_log(std::string_view log_bytes, std::string_view run_date,
+// The time zone of this process set to a POSIX rule for as long as it lives
+// (rules written out in full need no time zone database), the old one back
+// afterwards.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* rule) {
+    const char* old = std::getenv("TZ");
+    if (old != nullptr) old_ = old;
+    setenv("TZ", rule, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// US Eastern time with the rules of 1996: summer time from the first Sunday
+// of April to the last Sunday of October.
+inline constexpr const char* kEastern1996 = "EST5EDT,M4.1.0,M10.5.0";
+
+// The plain listing of `day`: no option.
+inline ListingSettings listing_for(const CalendarDate& day = {5, 3, 1996}) {
+  ListingSettings settings;
+  settings.day = day;
+  return settings;
+}
+
+// The caller rows of a whole log, as a run on `day` would write them.
+inline std::vector<std::string> rows_of_log(std::string_view log_bytes,
+                                            const CalendarDate& day = {5, 3, 1996},
                                             std::string_view local_mode = "OFF") {
   ByteReader bytes(log_bytes);
   CollectedLines rows;
-  CallOutputs outputs(rows, nullptr, local_mode, std::nullopt);
-  list_day({{&bytes, 1}}, run_date, {}, outputs);
+  ListingSettings settings = listing_for(day);
+  settings.row.local_mode = local_mode;
+  list_day({{&bytes, 1}}, settings, rows, nullptr);
   return rows.lines;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -188,24 +189,49 @@ std::vector<std::string> jq_objects(const std::string& jq, const TempDir& dir,
   return objects;
 }
 
+// The UTC date now, as a run with TZ=UTC0 takes it and as ISO 8601 writes it.
+struct UtcDay {
+  std::string log_date;  // MM/DD/YY
+  std::string iso;       // YYYY-MM-DD
+};
+UtcDay utc_today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char log_date[16], iso[16];
+  std::strftime(log_date, sizeof log_date, "%m/%d/%y", &utc);
+  std::strftime(iso, sizeof iso, "%Y-%m-%d", &utc);
+  return {log_date, iso};
+}
+
 TEST(ListOptionsJson, TheWorkedExampleReadsBackFieldByField) {
   std::string jq = tsc::test::find_on_path("jq");
   if (jq.empty()) GTEST_SKIP() << "jq is missing (Debian package jq; tools/install-deps has it)";
   TempDir dir;
   dir.write("BBSTSC.CFG", kConfig);
-  dir.write("ACTIVITY.1", test::dos_text(test::example_log_lines(today())));
-  ASSERT_EQ(test::run_bbstsc2(dir, {"--json", "callers.jsonl"}).exit_code, 0);
+  const UtcDay day = utc_today();
+  dir.write("ACTIVITY.1", test::dos_text(test::example_log_lines(day.log_date)));
+  tsc::test::RunOptions in_utc;
+  in_utc.cwd = dir.path();
+  in_utc.env = {"TZ=UTC0"};
+  const RunResult run = run_program(bin_path("bbstsc2"), {"--json", "callers.jsonl"}, in_utc);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  if (utc_today().iso != day.iso) GTEST_SKIP() << "the day changed during the test";
   RunResult parsed;
   std::vector<std::string> objects = jq_objects(jq, dir, "callers.jsonl", parsed);
   ASSERT_EQ(parsed.exit_code, 0) << parsed.err;
   EXPECT_EQ(objects,
             (std::vector<std::string>{
-                R"({"comment":false,"downloads":1,"end":"carrier","messages":1,"minutes":26,)"
-                R"("new_user":false,"node":1,"paged":false,"place":"ANYTOWN, OK","speed":14400,)"
-                R"("time":"14:05","user":"JOHN SMITH"})",
-                R"({"comment":true,"downloads":0,"end":"normal","messages":0,"minutes":12,)"
-                R"("new_user":true,"node":1,"paged":false,"place":"SPRINGFIELD","speed":"local",)"
-                R"("time":"14:40","user":"MARY JONES"})"}));
+                R"({"comment":false,"date":")" + day.iso +
+                    R"(","downloads":1,"end":"carrier","messages":1,"minutes":26,)"
+                    R"("new_user":false,"node":1,"paged":false,"place":"ANYTOWN, OK","seq":1,)"
+                    R"("speed":14400,"start":")" +
+                    day.iso + R"(T14:05:00+00:00","time":"14:05","user":"JOHN SMITH"})",
+                R"({"comment":true,"date":")" + day.iso +
+                    R"(","downloads":0,"end":"normal","messages":0,"minutes":12,)"
+                    R"("new_user":true,"node":1,"paged":false,"place":"SPRINGFIELD","seq":2,)"
+                    R"("speed":"local","start":")" +
+                    day.iso + R"(T14:40:00+00:00","time":"14:40","user":"MARY JONES"})"}));
   // One object a line, LF-ended, and the display file as without --json.
   const std::string jsonl = dir.read("callers.jsonl");
   EXPECT_EQ(std::count(jsonl.begin(), jsonl.end(), '\n'), 2);

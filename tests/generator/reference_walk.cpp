@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string_view>
 #include <utility>
 
@@ -413,7 +416,46 @@ std::string json_end(const std::string& end_flag) {
   return "\"normal\"";
 }
 
-std::string json_line(const Call& call, int node) {
+// "+01:00": how far the local time zone is ahead of UTC at that local time
+// of the day, the seconds between the wall clock read as UTC and the moment.
+std::string utc_offset(const WalkInput& input, int hour, int minute) {
+  std::tm wall{};
+  wall.tm_year = input.year - 1900;
+  wall.tm_mon = input.month - 1;
+  wall.tm_mday = input.day;
+  wall.tm_hour = hour;
+  wall.tm_min = minute;
+  wall.tm_isdst = -1;
+  const std::time_t moment = std::mktime(&wall);
+  std::tm local{};
+  localtime_r(&moment, &local);
+  const long ahead = static_cast<long>(timegm(&local) - moment) / 60;
+  char text[48];
+  std::snprintf(text, sizeof text, "%c%02ld:%02ld", ahead < 0 ? '-' : '+', std::labs(ahead) / 60,
+                std::labs(ahead) % 60);
+  return text;
+}
+
+std::string iso_day(const WalkInput& input) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", input.year, input.month, input.day);
+  return text;
+}
+
+// The call's start as ISO 8601 local time with its offset, or null when the
+// start time is no time of a day.
+std::string json_start(const std::string& start_time, const WalkInput& input) {
+  int hour = -1, minute = -1;
+  if (start_time.size() == 5 && start_time[2] == ':' && is_digit(start_time[0]) &&
+      is_digit(start_time[1]) && is_digit(start_time[3]) && is_digit(start_time[4])) {
+    hour = std::stoi(start_time.substr(0, 2));
+    minute = std::stoi(start_time.substr(3, 2));
+  }
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return "null";
+  return "\"" + iso_day(input) + "T" + start_time + ":00" + utc_offset(input, hour, minute) + "\"";
+}
+
+std::string json_line(const Call& call, int node, std::uint64_t seq, const WalkInput& input) {
   std::string line = "{";
   line += "\"time\":" + json_string(without_trailing_blanks(time_text(call.start_time)));
   line +=
@@ -428,6 +470,9 @@ std::string json_line(const Call& call, int node) {
   line += std::string(",\"paged\":") + (call.paged_flag == "P" ? "true" : "false");
   line += ",\"end\":" + json_end(call.end_flag);
   line += ",\"node\":" + std::to_string(node);
+  line += ",\"date\":\"" + iso_day(input) + "\"";
+  line += ",\"start\":" + json_start(call.start_time, input);
+  line += ",\"seq\":" + std::to_string(seq);
   return line + "}";
 }
 
@@ -501,6 +546,7 @@ std::string shown_name(const std::string& name) {
 struct ListedCall {
   Call call;
   int node;
+  std::uint64_t seq;  // the call's place among its log's calls of the day
 };
 
 }  // namespace
@@ -538,13 +584,14 @@ WalkLines reference_lines(const WalkInput& input) {
     }
     if (pick == calls.size()) break;
     const Call& call = calls[pick][next[pick]];
+    const std::uint64_t seq = next[pick] + 1;  // counted from 1, nameless calls too
     ++next[pick];
     if (call.user_name == kNoUserName) continue;
     bool is_hidden = false;
     for (const std::string& name : hidden) {
       if (shown_name(call.user_name) == name) is_hidden = true;
     }
-    if (!is_hidden) listed.push_back({call, nodes[pick]});
+    if (!is_hidden) listed.push_back({call, nodes[pick], seq});
   }
   if (input.last && listed.size() > *input.last) {
     listed.erase(listed.begin(), listed.end() - static_cast<std::ptrdiff_t>(*input.last));
@@ -553,7 +600,7 @@ WalkLines reference_lines(const WalkInput& input) {
   WalkLines lines;
   for (const ListedCall& one : listed) {
     lines.rows.push_back(caller_row(one.call, input.local_mode, input.all_speeds));
-    if (input.json) lines.json.push_back(json_line(one.call, one.node));
+    if (input.json) lines.json.push_back(json_line(one.call, one.node, one.seq, input));
   }
   return lines;
 }

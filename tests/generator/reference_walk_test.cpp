@@ -110,15 +110,52 @@ TEST(ReferenceWalk, GivesTheWorkedExampleRowsAndTheEmptyFrame) {
   empty.message_line = "";
   EXPECT_EQ(reference_walk(empty).callers.size(), 932u);
 
+  const test::ScopedTimeZone eastern(test::kEastern1996);
   WalkInput with_json = one_log(log);
   with_json.json = true;
   EXPECT_EQ(reference_walk(with_json).json,
             "{\"time\":\"14:05\",\"user\":\"JOHN SMITH\",\"place\":\"ANYTOWN, OK\",\"speed\":14400,"
             "\"minutes\":26,\"messages\":1,\"downloads\":1,\"new_user\":false,\"comment\":false,"
-            "\"paged\":false,\"end\":\"carrier\",\"node\":1}\n"
+            "\"paged\":false,\"end\":\"carrier\",\"node\":1,\"date\":\"1996-03-05\","
+            "\"start\":\"1996-03-05T14:05:00-05:00\",\"seq\":1}\n"
             "{\"time\":\"14:40\",\"user\":\"MARY JONES\",\"place\":\"SPRINGFIELD\","
             "\"speed\":\"local\",\"minutes\":12,\"messages\":0,\"downloads\":0,\"new_user\":true,"
-            "\"comment\":true,\"paged\":false,\"end\":\"normal\",\"node\":1}\n");
+            "\"comment\":true,\"paged\":false,\"end\":\"normal\",\"node\":1,"
+            "\"date\":\"1996-03-05\",\"start\":\"1996-03-05T14:40:00-05:00\",\"seq\":2}\n");
+}
+
+// The date, start and seq of the JSON lines, from the generator and the
+// reference alike: the offset of each start on the day the clocks go
+// forward, a start that is no time of day, and seq counting every call of
+// the day in its log, listed or not, while other days' calls do not count.
+TEST(ReferenceWalk, JsonDatesStartsAndSeqs) {
+  const test::ScopedTimeZone eastern(test::kEastern1996);
+  const std::string day = "04/07/96";
+  WalkInput input = one_log(dos_text({
+      kSeparator, "01:30 EARLY BIRD [1] - Town at 2400 bps " + day,  // seq 1
+      kSeparator, "02:10 OTHER DAY [1] - Town at 2400 bps 04/06/96", kSeparator,
+      "02:40 [1] - no name " + day,                                  // seq 2, not listed
+      kSeparator, "03:30 LATE RISER [1] - Town at 2400 bps " + day,  // seq 3
+      kSeparator, "ab:cd SOME TIME [1] - Town at 2400 bps " + day,   // seq 4
+      kSeparator, "24:00 MIDNIGHT [1] - Town at 2400 bps " + day,    // seq 5
+  }));
+  input.day = 7;
+  input.month = 4;
+  input.json = true;
+  input.hidden = {"some time"};
+  const std::vector<std::string> want = {
+      R"("date":"1996-04-07","start":"1996-04-07T01:30:00-05:00","seq":1})",
+      R"("date":"1996-04-07","start":"1996-04-07T03:30:00-04:00","seq":3})",
+      R"("date":"1996-04-07","start":null,"seq":5})",
+  };
+  const std::vector<std::string> reference = reference_lines(input).json;
+  const std::vector<std::string> generator = list_in_blocks(input, 0).json;
+  ASSERT_EQ(reference.size(), want.size());
+  ASSERT_EQ(generator.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_TRUE(reference[i].ends_with(want[i])) << reference[i];
+    EXPECT_TRUE(generator[i].ends_with(want[i])) << generator[i];
+  }
 }
 
 // ---------------------------------------------------------------- hostile logs

@@ -19,7 +19,7 @@ TEST(SampleLog, TheBundledSampleListsTheCallsOfItsDate) {
                                                      "03/05/96", "03/04/96");
   EXPECT_EQ(log.find('{'), std::string::npos) << "a placeholder left in the log";
   EXPECT_EQ(log.find("\n"), log.find("\r\n") + 1) << "lines end with CR LF";
-  std::vector<std::string> rows = test::rows_of_log(log, "03/05/96");
+  std::vector<std::string> rows = test::rows_of_log(log, {5, 3, 1996});
   EXPECT_EQ(test::names_in(rows),
             (std::vector<std::string>{"DAVE MILLER", "LINDA CARTER", "ROBERT KING", "SYSOP",
                                       "MARK JOHNSON", "AMY CHEN", "NIGHT OWL"}));
@@ -29,7 +29,7 @@ TEST(SampleLog, TheBundledSampleListsTheCallsOfItsDate) {
   for (const char* shown : {"@0A@N@8B@", "@0D@local ", "@0E@C N", "  X\n", "  E\n", " PN\n"}) {
     EXPECT_NE(all.find(shown), std::string::npos) << shown;
   }
-  EXPECT_EQ(test::rows_of_log(log, "03/04/96").size(), 2u);
+  EXPECT_EQ(test::rows_of_log(log, {4, 3, 1996}).size(), 2u);
 }
 
 TEST(SampleLog, TheToolWritesTheSampleWithTheDateAsked) {
@@ -39,8 +39,8 @@ TEST(SampleLog, TheToolWritesTheSampleWithTheDateAsked) {
                              {"--date", "11/12/95", "sample", dir.file("ACTIVITY.1")});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::string log = dir.read("ACTIVITY.1");
-  EXPECT_EQ(test::rows_of_log(log, "11/12/95").size(), 7u);
-  EXPECT_EQ(test::rows_of_log(log, "11/11/95").size(), 2u);
+  EXPECT_EQ(test::rows_of_log(log, {12, 11, 1995}).size(), 7u);
+  EXPECT_EQ(test::rows_of_log(log, {11, 11, 1995}).size(), 2u);
 }
 
 TEST(SampleLog, ALargeLogHoldsEveryKindOfLineAndARowForEachCallOfTheDay) {
@@ -66,7 +66,7 @@ TEST(SampleLog, ALargeLogHoldsEveryKindOfLineAndARowForEachCallOfTheDay) {
            "14400 bps", "28800 bps", " on locally", "] - ", " at ", std::string(52, '-')}) {
     EXPECT_NE(log.find(text), std::string::npos) << text;
   }
-  EXPECT_EQ(test::rows_of_log(log, "03/05/96").size(), summary.calls_of_day);
+  EXPECT_EQ(test::rows_of_log(log, {5, 3, 1996}).size(), summary.calls_of_day);
 }
 
 }  // namespace

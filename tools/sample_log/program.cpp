@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,16 +113,6 @@ std::string read_request(const std::vector<std::string>& args, Request* request)
   return "";
 }
 
-CalendarDate day_before(const CalendarDate& date) {
-  std::tm t{};
-  t.tm_mday = date.day - 1;
-  t.tm_mon = date.month - 1;
-  t.tm_year = date.year - 1900;
-  t.tm_hour = 12;  // clear of any change of the clocks
-  std::mktime(&t);
-  return {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900};
-}
-
 bool write_whole(const std::string& path, const std::string& bytes) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;
@@ -134,7 +123,7 @@ bool write_whole(const std::string& path, const std::string& bytes) {
 int write_sample(const Request& request) {
   std::string log =
       fill_sample_template(bundled_sample_template(), generator::run_date_text(request.date),
-                           generator::run_date_text(day_before(request.date)));
+                           generator::run_date_text(generator::day_before(request.date)));
   if (!write_whole(request.path, log)) {
     std::perror(request.path.c_str());
     return 1;
