@@ -53,9 +53,21 @@ void append_sgr_cells(std::string& out, const ScreenModel& screen, Position from
         out += spelling.attribute(cells[c].attr);
         current = cells[c].attr;
       }
-      spelling.glyph(out, cells[c].ch);
+      if (spelling.glyphs != nullptr) {
+        out += (*spelling.glyphs)[cells[c].ch];
+      } else {
+        spelling.glyph(out, cells[c].ch);
+      }
     }
     if (last) break;
+    if (spelling.attribute != nullptr && cells.size() < spelling.fill_to) {
+      // Blanks in the attribute in force where its background is black.
+      if (current == -1 || ((current >> 4) & 0x07) != 0) {
+        out += spelling.attribute(kStartAttribute);
+        current = kStartAttribute;
+      }
+      out.append(spelling.fill_to - cells.size(), ' ');
+    }
     if (current != -1) out += sgr_reset();
     current = -1;
     out += spelling.line_end;

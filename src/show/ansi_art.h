@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/locale_glyphs.h"
 #include "show/screen_model.h"
 
 namespace tsc::show {
@@ -21,17 +22,24 @@ struct Position {
 struct SgrSpelling {
   // The sequence that selects an attribute; null writes no colours at all.
   std::string (*attribute)(std::uint8_t attr) = nullptr;
+  // How a byte is written: the text the table gives it where there is a
+  // table, else what the function appends.
   void (*glyph)(std::string& out, unsigned char ch) = nullptr;
+  const GlyphTable* glyphs = nullptr;
   const char* line_end = "\n";
   // Written before a row that stands on a freshly cleared screen.
   const char* page_start = "";
+  // With colours: each row is filled up to this column with blanks on the
+  // board's black, as the caller's screen shows what the file does not write
+  // (0: not filled).
+  std::size_t fill_to = 0;
 };
 
 // Appends the cells from `from` up to, not including, `to`. Each row that ends
-// inside the range ends with the colours put back to the reader's default and
-// the line end, so no background runs on past the row. The first cell written
-// always selects its attribute: whatever stood on the screen before is not
-// relied on.
+// inside the range is filled as the spelling says, then ends with the colours
+// put back to the reader's default and the line end, so no background runs on
+// past the row. The first cell written always selects its attribute: whatever
+// stood on the screen before is not relied on.
 void append_sgr_cells(std::string& out, const ScreenModel& screen, Position from, Position to,
                       const SgrSpelling& spelling);
 

@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <new>
+#include <string_view>
 
 #include "shared/terminal_restore.h"
 #include "show/program.h"
 
 namespace {
 
-void fail_while_keys_are_raw(tsc::Console&) {
+void fail_while_keys_are_raw(std::string_view) {
   tsc::TerminalModes keys(STDIN_FILENO, tsc::key_at_a_time);
   throw std::bad_alloc();
 }

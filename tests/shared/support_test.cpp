@@ -28,6 +28,7 @@ TEST(Support, ParseCaptureKeepsColoursPerCell) {
   EXPECT_EQ(s.at(1, 0).fg, -1);
   EXPECT_EQ(s.at(0, 1).ch, "\u2502");
   EXPECT_EQ(s.row_text(0), "Ab ");
+  EXPECT_EQ(s.listed, (std::vector<int>{2, 1}));
 }
 
 TEST(Support, TmuxRunsAProgramInARealTerminal) {

@@ -27,14 +27,40 @@ ScreenModel every_code() {
   return render_display(fixture("every_code.bbs"), "11/02/26");
 }
 
+std::string blanks(std::size_t n) {
+  return std::string(n, ' ');
+}
+
 TEST(TerminalText, InColourEveryCellHasItsPcColoursAndEachRowEndsReset) {
   std::vector<std::string> pieces = terminal_pieces(every_code(), true);
   ASSERT_EQ(pieces.size(), 2u);  // one wait, before the last row
-  // The file's @CLS@ clears the screen first.
-  EXPECT_EQ(pieces[0],
-            "\x1b[H\x1b[2J\x1b[0;93;44mHi\u2588\x1b[0;37;40m <&>\x1b[0m\n"
-            "\x1b[0;91;40;5mBlink\x1b[0;37;40m 11/02/26 @XY@\x1b[0m\n");
-  EXPECT_EQ(pieces[1], "\x1b[0;37;40mend@\x1b[0m\n");
+  // The file's @CLS@ clears the screen first; each row is black to column 80.
+  EXPECT_EQ(pieces[0], "\x1b[H\x1b[2J\x1b[0;93;44mHi\u2588\x1b[0;37;40m <&>" + blanks(73) +
+                           "\x1b[0m\n"
+                           "\x1b[0;91;40;5mBlink\x1b[0;37;40m 11/02/26 @XY@" +
+                           blanks(61) + "\x1b[0m\n");
+  EXPECT_EQ(pieces[1], "\x1b[0;37;40mend@" + blanks(76) + "\x1b[0m\n");
+}
+
+// Where the file writes nothing the board's screen is black: a row that ends
+// on another background goes on in light grey on black to column 80 (to the
+// terminal's last column where it is narrower), an empty row is black too.
+TEST(TerminalText, EachRowIsTheBoardsBlackToColumn80) {
+  const ScreenModel s = render_display("@1F@ab\r\n\r\n@0E@c", "11/02/26");
+  EXPECT_EQ(terminal_pieces(s, true)[0], "\x1b[0;97;44mab\x1b[0;37;40m" + blanks(78) +
+                                             "\x1b[0m\n\x1b[0;37;40m" + blanks(80) +
+                                             "\x1b[0m\n\x1b[0;93;40mc" + blanks(79) + "\x1b[0m\n");
+  EXPECT_EQ(terminal_pieces(s, true, nullptr, 60)[0],
+            "\x1b[0;97;44mab\x1b[0;37;40m" + blanks(58) + "\x1b[0m\n\x1b[0;37;40m" + blanks(60) +
+                "\x1b[0m\n\x1b[0;93;40mc" + blanks(59) + "\x1b[0m\n");
+}
+
+// A locale without the glyphs (the tests run in the C locale): the frames as
+// + - |, the section sign as S, as tsc-doc draws them there.
+TEST(TerminalText, ALocaleWithoutTheGlyphsGetsLookAlikes) {
+  const GlyphTable ascii = glyphs_for_locale(false);
+  const ScreenModel s = render_display("\xC9\xCD\xBB\xBA\x15\xB0", "11/02/26");
+  EXPECT_EQ(terminal_pieces(s, false, &ascii)[0], "+-+|S#\n");
 }
 
 TEST(TerminalText, PlainTextHoldsGlyphsAndLineEndsOnly) {
@@ -49,7 +75,7 @@ TEST(TerminalText, AWaitInsideARowPicksTheColourUpAgainAfterThePrompt) {
   std::vector<std::string> pieces = terminal_pieces(s, true);
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(pieces[0], "\x1b[0;37;40mab\x1b[0;93;40mc");
-  EXPECT_EQ(pieces[1], "\x1b[0;93;40md\x1b[0m\n");
+  EXPECT_EQ(pieces[1], "\x1b[0;93;40md" + blanks(76) + "\x1b[0m\n");
   // The prompt starts from the terminal's own colours and is taken off again
   // without moving to another row.
   EXPECT_EQ(more_prompt(true), "\x1b[0m-- more --");

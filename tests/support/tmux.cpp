@@ -83,6 +83,7 @@ Screen parse_capture(const std::string& captured, int width) {
   std::vector<ScreenCell> row;
   size_t i = 0;
   auto finish_row = [&] {
+    screen.listed.push_back(static_cast<int>(row.size()));
     while (static_cast<int>(row.size()) < width) {
       ScreenCell blank = style;
       blank.ch = " ";

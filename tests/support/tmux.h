@@ -23,6 +23,11 @@ struct ScreenCell {
 
 struct Screen {
   std::vector<std::vector<ScreenCell>> rows;  // rows[0] is the top row
+  // How many cells of each row tmux listed. It leaves out those after the
+  // last one written, erased ones too: they are blanks, given the colours in
+  // force where the row's list ended, which is what an erase to the end
+  // leaves, though not what a row never written so far shows.
+  std::vector<int> listed;
   // The text of one row (0-based), UTF-8, trailing blanks kept.
   std::string row_text(int row) const;
   const ScreenCell& at(int col, int row) const { return rows.at(row).at(col); }  // 0-based
