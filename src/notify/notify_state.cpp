@@ -227,8 +227,8 @@ std::vector<std::string> take_calls(NotifyState& state, const CallsFile& file,
     said.push_back(rules.from_start
                        ? "first run: sending the " + count_of(queued, "call", "calls") +
                              " listed already"
-                       : "first run: the " + count_of(taken, "call", "calls") +
-                             " listed already are taken as sent (--from-start sends them)");
+                       : "first run: " + count_of(taken, "call", "calls") +
+                             " listed already, taken as sent (--from-start would send them)");
   }
   if (too_old > 0) {
     said.push_back(count_of(too_old, "call", "calls") + " of a day before " + oldest_kept +

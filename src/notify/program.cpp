@@ -80,6 +80,20 @@ void journal(const std::string& line) {
   (void)write_all(STDERR_FILENO, "tsc-notify: " + line + "\n");
 }
 
+// The path with its directory as the system finds it, links and all: the
+// directory is the sysop's choice (systemd's StateDirectory= of a dynamic
+// user is a link to /var/lib/private), only the file itself is never a link.
+std::string with_directory_resolved(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  char* real = realpath(dir.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string resolved = real;
+  std::free(real);
+  if (resolved != "/") resolved += "/";
+  return resolved + path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
 // The URL in the first line of a file: empty, or why it cannot be had.
 std::string read_webhook_file(const std::string& path, std::string& url) {
   int err = 0;
@@ -136,7 +150,7 @@ int notify(const NotifyOptions& o) {
   guard_paths({});
   NotifierSettings settings;
   settings.json_path = o.json_path;
-  settings.state_path = o.state_path;
+  settings.state_path = with_directory_resolved(o.state_path);
   settings.rules.hidden = o.hidden;
   settings.rules.from_start = o.from_start;
   settings.once = o.once;

@@ -24,6 +24,7 @@
 #include "host/booted_container.h"
 #include "host/debian_tree.h"
 #include "host/setup_commands.h"
+#include "support/http_server.h"
 #include "support/temp_dir.h"
 #include "support/tools.h"
 #include "support/wait_until.h"
@@ -119,6 +120,11 @@ class BootedHost : public testing::Test {
       ASSERT_TRUE(commands.starts_with("drive=")) << commands;
       commands = drive_line_ + commands.substr(commands.find('\n') + 1);
     }
+    for (const auto& [from, to] : in_place_of_) {
+      const std::size_t at = commands.find(from);
+      if (at == std::string::npos) continue;
+      commands.replace(at, from.size(), to);
+    }
     if (root_shell_) commands = for_root_shell(commands);
     const std::string script =
         "exec </dev/null >>/var/tmp/sysop.log 2>&1\n"
@@ -129,7 +135,7 @@ class BootedHost : public testing::Test {
         "set -ex\n" +
         commands +
         "set +ex\n"
-        "{ declare -p drive unit doc 2>/dev/null; printf 'cd %q\\n' \"$PWD\"; } "
+        "{ declare -p drive unit doc json notify 2>/dev/null; printf 'cd %q\\n' \"$PWD\"; } "
         ">/var/tmp/sysop.env\n";
     { std::ofstream(box_->host_path("/var/tmp/sysop-step")) << script; }
     const RunResult r = box_->run(
@@ -236,6 +242,7 @@ class BootedHost : public testing::Test {
   std::unique_ptr<BootedContainer> box_;
   bool root_shell_ = false;
   std::string drive_line_;  // in place of the board step's first line
+  std::vector<std::pair<std::string, std::string>> in_place_of_;  // a text of a step, and what runs
   std::string drive_, unit_, today_;
   int calls_ = 0;
   std::chrono::steady_clock::time_point started_;
@@ -511,6 +518,65 @@ TEST_F(BootedHost, SetupErrorStopsTheWatcherAfterItsTriesAndTheRecoveryStartsIt)
          shell_word(dropin));
   ASSERT_NO_FATAL_FAILURE(sysop_runs("recovery"));
   expect_screen_settles("WAITING CALLER");
+  expect_still_watching();
+}
+
+TEST_F(BootedHost, ACallThroughTheBridgeReachesTheChatThroughTheNotifier) {
+  // The chat's server: the test's own (tests/support/http_server), a thread
+  // of this test listening on the container's 127.0.0.1, in place of
+  // Discord's in the README's steps.
+  TestHttpServer chat(false, box_->network_namespace());
+  in_place_of_ = {
+      {"https://discord.com/api/webhooks/ID/TOKEN", chat.url("/api/webhooks/ID/TOKEN")}};
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  for (const char* step : {"notify-json", "notify-webhook", "notify-units"}) {
+    ASSERT_NO_FATAL_FAILURE(sysop_runs(step));
+  }
+  const std::string notify = sysop_value("notify");
+  // The first run takes the call the README's run by hand listed as sent.
+  EXPECT_TRUE(wait_until(30, [&] {
+    return journal(notify + ".service").find("first run: 1 call listed already") !=
+           std::string::npos;
+  })) << journal(notify + ".service");
+
+  board_calls({"NOTIFIED CALLER"}, "CALLDONE.FLG", 0);
+  expect_screen_settles("NOTIFIED CALLER");
+  ASSERT_TRUE(chat.wait_for_requests(1, 30)) << journal(notify + ".service");
+  const HttpRequest posted = chat.requests()[0];
+  EXPECT_EQ(posted.method, "POST");
+  EXPECT_EQ(posted.target, "/api/webhooks/ID/TOKEN");
+  EXPECT_EQ(posted.body.rfind("{\"content\":\"15:02 **NOTIFIED CALLER** from ELSEWHERE, node 1: "
+                              "2400 bps, ",
+                              0),
+            0u)
+      << posted.body;
+
+  // The chat goes down: the bridge goes on all the same, and the call is
+  // sent when the chat is back.
+  chat.stop();
+  board_calls({"WHILE THE CHAT IS DOWN"}, "CALLDONE.FLG", 0);
+  expect_screen_settles("WHILE THE CHAT IS DOWN");
+  EXPECT_TRUE(wait_until(30, [&] {
+    return journal(notify + ".service").find("Couldn't connect to server; trying again") !=
+           std::string::npos;
+  })) << journal(notify + ".service");
+  chat.start();
+  ASSERT_TRUE(chat.wait_for_requests(2, 60)) << journal(notify + ".service");
+  EXPECT_NE(chat.requests()[1].body.find("**WHILE THE CHAT IS DOWN**"), std::string::npos);
+  usleep(500 * 1000);
+  EXPECT_EQ(chat.requests().size(), 2u);
+
+  // The bridge's service still has no network; the notifier has one, as a
+  // user of its own, and the token is in neither journal.
+  EXPECT_EQ(inside("systemctl show -p PrivateNetwork -p RestrictAddressFamilies " +
+                   shell_word(unit_ + ".service")),
+            "PrivateNetwork=yes\nRestrictAddressFamilies=AF_UNIX\n");
+  EXPECT_EQ(
+      inside("systemctl show -p PrivateNetwork -p DynamicUser " + shell_word(notify + ".service")),
+      "DynamicUser=yes\nPrivateNetwork=no\n");
+  for (const std::string& u : {unit_ + ".service", notify + ".service"}) {
+    EXPECT_EQ(journal(u).find("/api/webhooks"), std::string::npos) << journal(u);
+  }
   expect_still_watching();
 }
 

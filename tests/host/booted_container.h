@@ -41,6 +41,9 @@ class BootedContainer {
   // Runs a bash script as root inside, with a clean environment.
   RunResult run(const std::string& script, int timeout_seconds = 60);
 
+  // The container's network namespace, /proc/PID/ns/net, for a server of the
+  // test's own on the container's 127.0.0.1.
+  std::string network_namespace() const { return "/proc/" + std::to_string(init_) + "/ns/net"; }
   // The host's path of a file inside, which the host can read and write
   // while the container runs or is off.
   std::string host_path(const std::string& inside) const { return tree_ + inside; }

@@ -115,8 +115,8 @@ TEST(TakeCalls, AFirstRunSendsNothingOldThenEveryNewCallOnce) {
   t.read({"2025-03-06", {call("10:00", "OLD ONE"), call("11:00", "OLD TWO")}});
   EXPECT_TRUE(t.queued().empty());
   EXPECT_EQ(t.said, std::vector<std::string>{
-                        "first run: the 2 calls listed already are taken as sent (--from-start "
-                        "sends them)"});
+                        "first run: 2 calls listed already, taken as sent (--from-start would send "
+                        "them)"});
   // The bridge's next file: the old calls again and a new one.
   t.read(
       {"2025-03-06", {call("10:00", "OLD ONE"), call("11:00", "OLD TWO"), call("12:00", "NEW")}});

@@ -257,8 +257,8 @@ TEST_F(Webhook, TheFirstRunTakesTheCallsListedAsSentAndThenSendsOnlyNewOnes) {
   RunResult r = notify_once({"--webhook", server.url("/hook")});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "tsc-notify: " + json() +
-                       ": first run: the 2 calls listed already are taken as sent (--from-start "
-                       "sends them)\n");
+                       ": first run: 2 calls listed already, taken as sent (--from-start would "
+                       "send them)\n");
   EXPECT_EQ(server.requests().size(), 0u);
   bridge_writes(numbered_calls(3));
   r = notify_once({"--webhook", server.url("/hook")});
