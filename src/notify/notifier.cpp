@@ -263,7 +263,7 @@ class Run {
     ++p.failures;
     if (s_.once && p.failures >= s_.tries) {
       journal(what + ": " + a.reason + "; tried " + std::to_string(p.failures) +
-              " times, the calls wait for the next run");
+              (p.failures == 1 ? " time" : " times") + ", the calls wait for the next run");
       p.given_up = true;
       trouble_ = true;
       return;

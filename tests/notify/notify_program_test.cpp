@@ -73,7 +73,7 @@ TEST_F(Notify, ExecGetsTheCallOnItsInputAndFieldsInItsEnvironment) {
   const RunResult slow =
       notify_once({"--exec", "sleep 30", "--from-start", "--tries", "1", "--timeout", "0.2"});
   EXPECT_EQ(slow.exit_code, 1);
-  EXPECT_NE(slow.err.find("did not end within 0.2 s; killed; tried 1 times"), std::string::npos)
+  EXPECT_NE(slow.err.find("did not end within 0.2 s; killed; tried 1 time,"), std::string::npos)
       << slow.err;
 }
 
