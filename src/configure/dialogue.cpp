@@ -175,8 +175,7 @@ int run_dialogue(Console& console, AnswerInput& input) {
   FileReplacement batch(kPostCallFileName, Spelling::AsFound);
   write_postcall_batch(batch.out(), answers.paths);
   batch.finish();
-  config.put_in_place();
-  batch.put_in_place();
+  put_pair_in_place(config, batch);
   // Only now, with both files complete on the disk, is the sysop told so.
   console.set_colour(kLightMagenta);
   console.write_line(kAllCreated);

@@ -4,6 +4,9 @@
 // only a rename puts them in its place (see Replacement in
 // shared/temporary_file.h). A run that stops before then (the end of the
 // answers, Ctrl-C, a full disk) leaves the old file exactly as it was.
+//
+// The two files of the installation go in as a pair: BBSTSC.CFG and
+// POSTCALL.BAT are old together or new together.
 
 #include <string>
 #include <string_view>
@@ -46,15 +49,32 @@ class FileReplacement {
   OutputFile& out() { return out_; }
   // Writes everything out and waits until the disk holds it.
   void finish(SourcePlace where = SourcePlace::here());
-  // Renames the new file over the old one.
-  void put_in_place(SourcePlace where = SourcePlace::here());
+
+  // Puts `first` and then `second` (both finished) in place as one. The
+  // signals that end the program wait until both are in; the old first file
+  // keeps a second name, its own name and ".OLD", until then, and comes back
+  // under its own name when the second cannot be put in place (a first file
+  // that had no old one goes). Once both renames are on the disk with their
+  // directories, the second name goes, and so do the other spellings of a
+  // file that is to be the only one. Killed outright or cut off by a power
+  // loss between the two renames, the run leaves the ".OLD" name behind: the
+  // sign that the pair may be mixed.
+  friend void put_pair_in_place(FileReplacement& first, FileReplacement& second, SourcePlace where);
 
  private:
+  void remove_other_spellings(SourcePlace where);
+
   std::string name_;  // the name as written
   std::string kept_;  // the spelling through which the new file is found
   Spelling spelling_;
   Replacement replacement_;
   OutputFile out_;
 };
+
+void put_pair_in_place(FileReplacement& first, FileReplacement& second,
+                       SourcePlace where = SourcePlace::here());
+
+// The second name that the old file `name` keeps while its pair goes in.
+std::string kept_old_name(std::string_view name);
 
 }  // namespace tsc::configure

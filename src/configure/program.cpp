@@ -32,6 +32,7 @@ constexpr ProgramHelp kHelp{
 
 int run(int argc, char** argv) {
   open_closed_standard_streams();
+  take_file_size_limit_as_write_error();
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   Console console = Console::for_standard_output();
   AnswerInput input = AnswerInput::for_standard_input();

@@ -1,5 +1,6 @@
 #include "generator/program.h"
 
+#include <cerrno>
 #include <charconv>
 #include <memory>
 #include <new>
@@ -222,7 +223,7 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
   // JSON file whole only when the run is complete: a script reading it never
   // gets a part of one, and a run that stops leaves the old one as it was.
   std::optional<OutputFile> json;
-  if (!options.json_file.empty()) json.emplace(options.json_file, Writing::whole);
+  if (!options.json_file.empty()) json.emplace(options.json_file, Writing::synced);
 
   show_progress_rows(console, kBannerFirstRow, kBannerLastRow);
   const DisplayFrame frame = build_display_frame(config.message_line);
@@ -252,7 +253,7 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
 
 GeneratorOutcome stopped(Console& console, const RunTimeStop& stop) {
   console.end();
-  return {kStopExitCode, stop.text(), stop_message(stop, kModule), stop.file()};
+  return {kStopExitCode, stop.text(), stop_message(stop, kModule), stop.file(), stop.error()};
 }
 
 }  // namespace
@@ -304,12 +305,13 @@ GeneratorOutcome generate_quietly_into(FileDescriptor display, const CalendarDat
   } catch (const RunTimeStop& stop) {
     return stopped(silent, stop);
   } catch (const std::bad_alloc&) {
-    return stopped(silent, RunTimeStop(kOutOfMemory));
+    return stopped(silent, RunTimeStop(kOutOfMemory, std::string(), ENOMEM));
   }
 }
 
 int run(int argc, char** argv) {
   open_closed_standard_streams();
+  take_file_size_limit_as_write_error();
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   ReadOptions read = read_generator_options(args);

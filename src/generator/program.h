@@ -72,6 +72,7 @@ struct GeneratorOutcome {
   std::string stop_text;     // the stop's failure text, such as "File not found"
   std::string stop_message;  // the stop as the program shows it ("... in module BBSTSC2 at ...")
   std::string file;          // the file the stop is about, as the run names it; empty for none
+  int error = 0;             // the errno of the failed call; 0 for a stop of the run's own
 };
 
 // The same run with nothing shown and no key waited for: the outcome carries

@@ -47,13 +47,13 @@ std::string answer_path(const std::string& what, const std::string& answer, cons
 }
 
 std::string activity_log_in(const std::string& dir) {
-  return resolve_dos_name((dir == "/" ? "" : dir) + "/ACTIVITY.1");
+  return dos_name((dir == "/" ? "" : dir) + "/ACTIVITY.1", kStep);
 }
 
 }  // namespace
 
 std::string postcall_path(const std::string& program_dir) {
-  return resolve_dos_name(program_dir + "/" + std::string(configure::kPostCallFileName));
+  return dos_name(program_dir + "/" + std::string(configure::kPostCallFileName), kStep);
 }
 
 std::string option_path(const std::string& option, const std::string& value, const DriveMap& drives,
@@ -98,9 +98,10 @@ BoardPaths board_paths(const PostOptions& options, const std::string& program_di
       options.activity_dir.empty()
           ? answer_path("the activity directory", answers.activity_dir, drives, batch)
           : option_path("--activity-dir", options.activity_dir, drives, cwd));
-  paths.screen = resolve_dos_name(
-      options.screen.empty() ? answer_path("the display file", answers.display_file, drives, batch)
-                             : option_path("--screen", options.screen, drives, cwd));
+  paths.screen = dos_name(options.screen.empty()
+                              ? answer_path("the display file", answers.display_file, drives, batch)
+                              : option_path("--screen", options.screen, drives, cwd),
+                          kStep);
   return paths;
 }
 

@@ -98,8 +98,8 @@ std::string write_board_batch(const PostOptions& options, const std::string& pro
                           "\" is no DOS path; a board that runs on Linux runs tsc-post itself "
                           "after each call");
   }
-  const std::string target = resolve_dos_name(
-      option_path("--write-board-batch", options.board_batch, options.drives, cwd));
+  const std::string target =
+      dos_name(option_path("--write-board-batch", options.board_batch, options.drives, cwd), kStep);
   if (target == answers) {
     throw StepFailure(Failure::board_batch_refused, kStep, target,
                       "is the POSTCALL.BAT that holds the answers; the board's batch goes "

@@ -1,5 +1,6 @@
 #include "post/drive_map.h"
 
+#include <cstring>
 #include <vector>
 
 #include "shared/ascii_case.h"
@@ -91,7 +92,10 @@ MappedPath map_dos_path(const DriveMap& map, std::string_view dos_path) {
     }
     std::string dir = root == "/" ? "" : root;
     for (const std::string& name : found) dir += "/" + name;
-    std::string resolved = resolve_dos_name(dir + "/" + std::string(part));
+    int err = 0;
+    std::string resolved = resolve_dos_name(dir + "/" + std::string(part), err);
+    if (err != 0)
+      return no_path((dir.empty() ? "/" : dir) + " cannot be read: " + std::strerror(err));
     found.push_back(resolved.substr(dir.size() + 1));
   }
   MappedPath mapped;

@@ -16,6 +16,7 @@
 
 #include "post/steps.h"
 #include "shared/ascii_case.h"
+#include "shared/dos_file.h"
 #include "shared/guarded_path.h"
 #include "shared/path_text.h"
 #include "shared/temporary_file.h"
@@ -38,13 +39,15 @@ Source open_source(const std::string& path, const std::string& step) {
   int err = 0;
   source.fd = open_guarded(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, err);
   if (!source.fd.is_open()) fail_with_errno(step, path, err);
-  if (fstat(source.fd.get(), &source.st) != 0) fail_with_errno(step, path, errno);
+  if (uninterrupted([&] { return fstat(source.fd.get(), &source.st); }) != 0) {
+    fail_with_errno(step, path, errno);
+  }
   if (S_ISDIR(source.st.st_mode)) fail_with_errno(step, path, EISDIR);
   if (!S_ISREG(source.st.st_mode)) {
     throw StepFailure(Failure::not_regular, step, path,
                       "is not a regular file (a pipe or a device); nothing is read");
   }
-  fcntl(source.fd.get(), F_SETFL, fcntl(source.fd.get(), F_GETFL) & ~O_NONBLOCK);
+  if (int err = stop_non_blocking(source.fd.get())) fail_with_errno(step, path, err);
   return source;
 }
 
@@ -69,13 +72,13 @@ std::uint64_t copy_bytes(const FileDescriptor& from, const FileDescriptor& to,
   while (copied < limit) {
     const auto ask =
         static_cast<std::size_t>(std::min<std::uint64_t>(kKernelChunk, limit - copied));
-    const ssize_t n = copy_file_range(from.get(), nullptr, to.get(), nullptr, ask, 0);
+    const ssize_t n = uninterrupted(
+        [&] { return copy_file_range(from.get(), nullptr, to.get(), nullptr, ask, 0); });
     if (n == 0) return copied;
     if (n > 0) {
       copied += static_cast<std::uint64_t>(n);
       continue;
     }
-    if (errno == EINTR) continue;
     if (kernel_cannot_copy(errno)) break;
     fail_with_errno(step, is_write_error(errno) ? target : source, errno);
   }
@@ -108,7 +111,9 @@ Target look_at_target(const std::string& target, const std::string& step) {
   int err = 0;
   t.place = open_parent_guarded(target, err);
   if (!t.place.dir.is_open()) fail_with_errno(step, directory_of(target), err);
-  t.exists = fstatat(t.place.dir.get(), t.place.name.c_str(), &t.old, AT_SYMLINK_NOFOLLOW) == 0;
+  t.exists = uninterrupted([&] {
+               return fstatat(t.place.dir.get(), t.place.name.c_str(), &t.old, AT_SYMLINK_NOFOLLOW);
+             }) == 0;
   if (!t.exists && errno != ENOENT) fail_with_errno(step, target, errno);
   return t;
 }
@@ -159,7 +164,10 @@ void copy_over(const std::string& source, const std::string& target, const std::
   Target t = look_at_target(target, step);
   if (t.exists && same_file(t.old, from.st)) {
     // The screen is the generator's own file: it is in place already.
-    if (durability == Durability::synced_to_disk) fsync(from.fd.get());
+    if (durability == Durability::synced_to_disk &&
+        uninterrupted([&] { return fsync(from.fd.get()); }) != 0) {
+      fail_with_errno(step, target, errno);
+    }
     return;
   }
   replace(std::move(t), target, step, durability, OldFile::writable,
@@ -194,7 +202,8 @@ bool copy_written_in_place(const Target& t) {
 
 void LogCopyInPlace::write() {
   const std::uint64_t written = copy_bytes(from_, to_, source_, target_, step_, size_);
-  if (old_size_ > written && ftruncate(to_.get(), static_cast<off_t>(written)) != 0) {
+  if (old_size_ > written &&
+      uninterrupted([&] { return ftruncate(to_.get(), static_cast<off_t>(written)); }) != 0) {
     fail_with_errno(step_, target_, errno);
   }
   if (int err = to_.close()) fail_with_errno(step_, target_, err);
@@ -203,11 +212,10 @@ void LogCopyInPlace::write() {
 ReadResult LogCopyInPlace::read_log(std::uint64_t offset, char* buf, std::size_t size) const {
   if (offset >= size_) return {};
   size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
-  for (;;) {
-    const ssize_t n = pread(from_.get(), buf, size, static_cast<off_t>(offset));
-    if (n >= 0) return {static_cast<std::size_t>(n), 0};
-    if (errno != EINTR) return {0, errno};
-  }
+  const ssize_t n =
+      uninterrupted([&] { return pread(from_.get(), buf, size, static_cast<off_t>(offset)); });
+  if (n < 0) return {0, errno};
+  return {static_cast<std::size_t>(n), 0};
 }
 
 std::optional<LogCopyInPlace> begin_copy_log(const std::string& source, const std::string& target,
@@ -217,13 +225,17 @@ std::optional<LogCopyInPlace> begin_copy_log(const std::string& source, const st
   // The board's log may be the program directory's own copy already.
   if (t.exists && same_file(t.old, from.st)) return std::nullopt;
   const int dirfd = t.place.dir.get();
-  remove_stale_beside(dirfd, t.place.name);
+  if (int err = remove_stale_beside(dirfd, t.place.name)) {
+    fail_with_errno(step, directory_of(target), err);
+  }
   const auto size = static_cast<std::uint64_t>(from.st.st_size);
   if (copy_written_in_place(t)) {
-    FileDescriptor to(
-        openat(dirfd, t.place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor to(uninterrupted([&] {
+      return openat(dirfd, t.place.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }));
     struct stat now;
-    if (to.is_open() && fstat(to.get(), &now) == 0 && same_file(now, t.old)) {
+    if (to.is_open() && uninterrupted([&] { return fstat(to.get(), &now); }) == 0 &&
+        same_file(now, t.old)) {
       LogCopyInPlace copy;
       copy.from_ = std::move(from.fd);
       copy.to_ = std::move(to);
@@ -251,9 +263,14 @@ void check_log_copy(const std::string& source, const std::string& target, const 
   int err = 0;
   const FileDescriptor from = open_guarded(source, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, err);
   struct stat st;
-  if (t.exists && from.is_open() && fstat(from.get(), &st) == 0 && same_file(t.old, st)) return;
+  if (t.exists && from.is_open() && uninterrupted([&] { return fstat(from.get(), &st); }) == 0 &&
+      same_file(t.old, st)) {
+    return;
+  }
   const int dirfd = t.place.dir.get();
-  if (copy_written_in_place(t) && faccessat(dirfd, t.place.name.c_str(), W_OK, AT_EACCESS) == 0) {
+  if (copy_written_in_place(t) && uninterrupted([&] {
+                                    return faccessat(dirfd, t.place.name.c_str(), W_OK, AT_EACCESS);
+                                  }) == 0) {
     return;
   }
   Refusal refusal = Refusal::none;
@@ -292,14 +309,24 @@ void check_removable(const std::string& path, const std::string& step) {
   const PlaceInDirectory place = open_parent_guarded(path, err);
   if (!place.dir.is_open()) fail_with_errno(step, directory_of(path), err);
   struct stat st;
-  if (fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (uninterrupted([&] {
+        return fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+      }) != 0) {
     fail_with_errno(step, path, errno);
   }
   // unlinkat without AT_REMOVEDIR removes no directory.
   if (S_ISDIR(st.st_mode)) fail_with_errno(step, path, EISDIR);
-  if (faccessat(place.dir.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+  if (uninterrupted([&] { return faccessat(place.dir.get(), ".", W_OK | X_OK, AT_EACCESS); }) !=
+      0) {
     fail_with_errno(step, path, errno);
   }
+}
+
+std::string dos_name(const std::string& path, const std::string& step) {
+  int err = 0;
+  std::string found = resolve_dos_name(path, err);
+  if (err != 0) fail_with_errno(step, directory_of(path), err);
+  return found;
 }
 
 bool file_exists(const std::string& path) {
@@ -307,22 +334,21 @@ bool file_exists(const std::string& path) {
   const PlaceInDirectory place = open_parent_guarded(path, err);
   struct stat st;
   return place.dir.is_open() &&
-         fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+         uninterrupted([&] {
+           return fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+         }) == 0;
 }
 
 std::vector<std::string> entries_named(const std::string& dir, std::string_view name,
                                        const std::string& step) {
   int err = 0;
-  FileDescriptor fd = open_guarded(dir, O_RDONLY | O_DIRECTORY, 0, err);
+  const FileDescriptor fd = open_guarded(dir, O_RDONLY | O_DIRECTORY, 0, err);
   if (!fd.is_open()) fail_with_errno(step, dir, err);
-  DIR* d = fdopendir(fd.get());
-  if (d == nullptr) fail_with_errno(step, dir, errno);
-  fd.release();
   std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    if (equal_ignoring_case(e->d_name, name)) names.emplace_back(e->d_name);
-  }
-  closedir(d);
+  err = for_each_entry(fd.get(), [&](std::string_view entry) {
+    if (equal_ignoring_case(entry, name)) names.emplace_back(entry);
+  });
+  if (err != 0) fail_with_errno(step, dir, err);
   return names;
 }
 
@@ -330,7 +356,9 @@ bool remove_file(const std::string& path, const std::string& step) {
   int err = 0;
   const PlaceInDirectory place = open_parent_guarded(path, err);
   if (!place.dir.is_open()) fail_with_errno(step, directory_of(path), err);
-  if (unlinkat(place.dir.get(), place.name.c_str(), 0) == 0) return true;
+  if (uninterrupted([&] { return unlinkat(place.dir.get(), place.name.c_str(), 0); }) == 0) {
+    return true;
+  }
   if (errno != ENOENT) fail_with_errno(step, path, errno);
   return false;
 }
@@ -348,7 +376,7 @@ std::optional<std::int64_t> last_written(const std::string& path) {
 
 std::string current_directory(const std::string& step) {
   std::vector<char> buf(4096);
-  while (getcwd(buf.data(), buf.size()) == nullptr) {
+  while (uninterrupted([&] { return getcwd(buf.data(), buf.size()); }) == nullptr) {
     if (errno != ERANGE) fail_with_errno(step, ".", errno);
     buf.resize(buf.size() * 2);
   }
@@ -359,7 +387,7 @@ void enter_directory(const std::string& dir, const std::string& step) {
   int err = 0;
   const FileDescriptor fd = open_guarded(dir, O_PATH | O_DIRECTORY, 0, err);
   if (!fd.is_open()) fail_with_errno(step, dir, err);
-  if (fchdir(fd.get()) != 0) fail_with_errno(step, dir, errno);
+  if (uninterrupted([&] { return fchdir(fd.get()); }) != 0) fail_with_errno(step, dir, errno);
 }
 
 std::string become_program_dir_owner(const std::string& program_dir, const std::string& step) {
@@ -368,7 +396,9 @@ std::string become_program_dir_owner(const std::string& program_dir, const std::
   const FileDescriptor dir = open_guarded(program_dir, O_PATH | O_DIRECTORY, 0, err);
   if (!dir.is_open()) fail_with_errno(step, program_dir, err);
   struct stat st;
-  if (fstat(dir.get(), &st) != 0) fail_with_errno(step, program_dir, errno);
+  if (uninterrupted([&] { return fstat(dir.get(), &st); }) != 0) {
+    fail_with_errno(step, program_dir, errno);
+  }
   if (st.st_uid == 0) return "";
   // The user's own groups, as a login or the service's User= gives them; a
   // user the system has no entry for gets the directory's group alone.
@@ -399,7 +429,8 @@ FileDescriptor open_lock_file(const std::string& path, const std::string& step, 
     fail_with_errno(step, path, err);
   }
   struct stat st;
-  if (fstat(file.get(), &st) != 0) fail_with_errno(step, path, errno);
+  if (uninterrupted([&] { return fstat(file.get(), &st); }) != 0)
+    fail_with_errno(step, path, errno);
   if (!S_ISREG(st.st_mode)) {
     throw StepFailure(Failure::not_regular, step, path, "is not a regular file");
   }
@@ -410,8 +441,8 @@ FileDescriptor open_lock_file(const std::string& path, const std::string& step, 
 
 RunLock::RunLock(const std::string& path, const std::string& step)
     : file_(open_lock_file(path, step, kLockFlags | O_CREAT)) {
-  while (flock(file_.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) fail_with_errno(step, path, errno);
+  if (uninterrupted([&] { return flock(file_.get(), LOCK_EX); }) != 0) {
+    fail_with_errno(step, path, errno);
   }
 }
 
@@ -422,13 +453,14 @@ bool RunLock::check(const std::string& path, const std::string& step) {
     int err = 0;
     const PlaceInDirectory place = open_parent_guarded(path, err);
     if (!place.dir.is_open()) fail_with_errno(step, directory_of(path), err);
-    if (faccessat(place.dir.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    if (uninterrupted([&] { return faccessat(place.dir.get(), ".", W_OK | X_OK, AT_EACCESS); }) !=
+        0) {
       fail_with_errno(step, path, errno);
     }
     return false;
   }
   // Taken and let go at once, so a run that comes meanwhile hardly waits.
-  if (flock(file.get(), LOCK_EX | LOCK_NB) == 0) return false;
+  if (uninterrupted([&] { return flock(file.get(), LOCK_EX | LOCK_NB); }) == 0) return false;
   if (errno == EWOULDBLOCK) return true;
   fail_with_errno(step, path, errno);
 }

@@ -119,6 +119,10 @@ void check_directory(const std::string& dir, const std::string& step);
 // What would stop remove_file from removing `path`, which is there.
 void check_removable(const std::string& path, const std::string& step);
 
+// `path` with its last component spelt as the directory has it (see
+// resolve_dos_name); a directory that cannot be read is the step's failure.
+std::string dos_name(const std::string& path, const std::string& step);
+
 // Whether there is an entry at `path` (a link counts: it is refused when read).
 bool file_exists(const std::string& path);
 

@@ -78,7 +78,7 @@ void copy_logs(const PostRun& run, const BoardPaths& paths, CopiedLogs& logs) {
   logs.listing = run.options.listing;
   const std::vector<LogCopy> copies = log_copies(run, paths);
   for (const LogCopy& log : copies) {
-    const std::string copy = in_program_dir(run, log.copy);
+    const std::string copy = in_program_dir(run, log.copy, step::kCopyLog);
     const std::string copied = "copied " + log.source + " to " + copy;
     std::optional<LogCopyInPlace> in_place = begin_copy_log(log.source, copy, step::kCopyLog);
     if (in_place && &log == &copies.back()) {
@@ -105,7 +105,7 @@ void run_generator(const PostRun& run, const generator::CalendarDate& today, Cop
   const generator::GeneratorOutcome outcome = generator::generate_quietly(today, logs.listing);
   logs.complete(run);
   if (outcome.exit_status != 0) throw generator_failure(run, outcome);
-  say(run, "the generator wrote " + in_program_dir(run, "CALLERS.BBS"));
+  say(run, "the generator wrote " + in_program_dir(run, "CALLERS.BBS", step::kRunGenerator));
 }
 
 // Copies the logs and runs the generator; returns the run date. When the
@@ -126,8 +126,8 @@ generator::CalendarDate copy_logs_and_generate(const PostRun& run, const BoardPa
 }
 
 void install_screen(const PostRun& run, const BoardPaths& paths) {
-  copy_over(in_program_dir(run, "CALLERS.BBS"), paths.screen, step::kInstallScreen,
-            Durability::synced_to_disk);
+  copy_over(in_program_dir(run, "CALLERS.BBS", step::kInstallScreen), paths.screen,
+            step::kInstallScreen, Durability::synced_to_disk);
   say(run, "installed " + paths.screen);
 }
 
@@ -168,7 +168,7 @@ bool publish(const PostRun& run, const generator::CalendarDate& today,
   if (files.empty()) return false;
   std::optional<show::Publication> shown;
   try {
-    const std::string callers = in_program_dir(run, "CALLERS.BBS");
+    const std::string callers = in_program_dir(run, "CALLERS.BBS", files.front().step);
     // The CALLERS.BBS just put on the screen, read back as tsc-show reads a
     // display file. A failure here stops every file, and is reported under
     // the step of the first one.
@@ -218,8 +218,8 @@ std::string prepare_run(PostRun& run) {
   return owner;
 }
 
-std::string in_program_dir(const PostRun& run, std::string_view name) {
-  return resolve_dos_name(run.program_dir + "/" + std::string(name));
+std::string in_program_dir(const PostRun& run, std::string_view name, const std::string& step) {
+  return dos_name(run.program_dir + "/" + std::string(name), step);
 }
 
 std::vector<LogCopy> log_copies(const PostRun& run, const BoardPaths& paths) {
@@ -228,7 +228,7 @@ std::vector<LogCopy> log_copies(const PostRun& run, const BoardPaths& paths) {
   std::vector<LogCopy> copies;
   for (std::size_t i = 0; i < logs.size(); ++i) {
     const std::string source =
-        resolve_dos_name(option_path("--log", logs[i], run.options.drives, run.cwd));
+        dos_name(option_path("--log", logs[i], run.options.drives, run.cwd), step::kCopyLog);
     const int node = generator::node_number(source, i + 1);
     const std::string name = "ACTIVITY." + std::to_string(node);
     if (std::any_of(copies.begin(), copies.end(),
@@ -245,11 +245,19 @@ std::vector<LogCopy> log_copies(const PostRun& run, const BoardPaths& paths) {
 StepFailure generator_failure(const PostRun& run, const generator::GeneratorOutcome& outcome) {
   // The stop names the file as the generator opened it, relative to the
   // program directory; the journal line gives its full path (a --json file
-  // has one already).
-  std::string path = run.program_dir;
+  // has one already). A stop about no file is one of memory running out.
+  std::string path = "memory";
   if (!outcome.file.empty()) {
-    path = resolve_dos_name(outcome.file[0] == '/' ? outcome.file
-                                                   : run.program_dir + "/" + outcome.file);
+    // Spelt as the directory has it, when the directory can be read.
+    int unread = 0;
+    path = resolve_dos_name(
+        outcome.file[0] == '/' ? outcome.file : run.program_dir + "/" + outcome.file, unread);
+  }
+  // In the system's own words where a call failed, as every other step gives
+  // them; the generator's own stops ("Input past end of file") as it words them.
+  if (outcome.error != 0) {
+    return StepFailure(failure_of_errno(outcome.error), step::kRunGenerator, path,
+                       errno_reason(path, outcome.error), outcome.error);
   }
   return StepFailure(Failure::generator_stop, step::kRunGenerator, path, outcome.stop_text);
 }
@@ -288,7 +296,7 @@ std::string date_of_last_list(const PostRun& run) {
 // null.
 int run_steps(const PostRun& run, FoundMark* mark) {
   enter_directory(run.program_dir, step::kEnterProgramDir);
-  RunLock lock(in_program_dir(run, kLockFileName), step::kLock);
+  RunLock lock(in_program_dir(run, kLockFileName, step::kLock), step::kLock);
   // The mark is taken before the log is read, so a call that ends after
   // this point leaves a new mark and gets a run of its own.
   if (mark && !mark->take()) {

@@ -52,7 +52,8 @@ inline constexpr int kMarkLeft = 3;   // a --marker run failed and could not tak
 int post_call(const PostRun& run);
 
 // The Linux path of `name` in the program directory, spelt as it is there.
-std::string in_program_dir(const PostRun& run, std::string_view name);
+// A directory that cannot be read is the failure of `step`.
+std::string in_program_dir(const PostRun& run, std::string_view name, const std::string& step);
 
 // A log the generator reads, and the name of its copy in the program
 // directory: the board's ACTIVITY.1, or each --log file as ACTIVITY.n, n its

@@ -84,6 +84,7 @@ constexpr ProgramHelp kHelp{
 
 int run(int argc, char** argv) {
   open_closed_standard_streams();
+  take_file_size_limit_as_write_error();
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ParsedOptions parsed = parse_post_options(args);

@@ -173,7 +173,7 @@ class SetupCheck {
     const std::optional<BoardPaths> paths = find_paths();
     check_program_dir(paths);
     check(Check::config, [&] {
-      const std::string config = in_program_dir(run_, "bbstsc.cfg");
+      const std::string config = in_program_dir(run_, "bbstsc.cfg", step::kRunGenerator);
       return printable(config) + ", " +
              std::to_string(check_readable(config, step::kRunGenerator)) + " bytes";
     });
@@ -299,7 +299,8 @@ class SetupCheck {
     check(Check::program_dir, [&] {
       check_directory(run_.program_dir, step::kEnterProgramDir);
       enter_directory(run_.program_dir, step::kEnterProgramDir);
-      check_replaceable(in_program_dir(run_, "CALLERS.BBS"), step::kRunGenerator, OldFile::any);
+      check_replaceable(in_program_dir(run_, "CALLERS.BBS", step::kRunGenerator),
+                        step::kRunGenerator, OldFile::any);
       if (paths) {
         try {
           copies_ = log_copies(run_, *paths);
@@ -307,7 +308,8 @@ class SetupCheck {
           // A node named twice is reported on the log's line, below.
         }
         for (const LogCopy& log : copies_) {
-          check_log_copy(log.source, in_program_dir(run_, log.copy), step::kCopyLog);
+          check_log_copy(log.source, in_program_dir(run_, log.copy, step::kCopyLog),
+                         step::kCopyLog);
         }
       }
       return printable(run_.program_dir) + " is writable for " + printable(user_);
@@ -334,7 +336,7 @@ class SetupCheck {
 
   void check_lock() {
     check(Check::lock, [&] {
-      const std::string lock = in_program_dir(run_, kLockFileName);
+      const std::string lock = in_program_dir(run_, kLockFileName, step::kLock);
       if (!file_exists(lock)) {
         RunLock::check(lock, step::kLock);
         return printable(lock) + " is made by the first run";
@@ -365,7 +367,7 @@ class SetupCheck {
   std::string generate_in_memory() {
     FileDescriptor memory(memfd_create("CALLERS.BBS", MFD_CLOEXEC));
     if (!memory.is_open()) fail_with_errno(step::kRunGenerator, "memory", errno);
-    FileDescriptor display(fcntl(memory.get(), F_DUPFD_CLOEXEC, 0));
+    FileDescriptor display(uninterrupted([&] { return fcntl(memory.get(), F_DUPFD_CLOEXEC, 0); }));
     if (!display.is_open()) fail_with_errno(step::kRunGenerator, "memory", errno);
     generator::GeneratorOptions listing = run_.options.listing;
     listing.json_file.clear();  // the JSON file's own line
@@ -375,7 +377,7 @@ class SetupCheck {
         std::move(display), generator::local_system_date(), listing);
     if (outcome.exit_status != 0) throw generator_failure(run_, outcome);
     std::string bytes;
-    if (lseek(memory.get(), 0, SEEK_SET) != 0) {
+    if (uninterrupted([&] { return lseek(memory.get(), 0, SEEK_SET); }) != 0) {
       fail_with_errno(step::kRunGenerator, "memory", errno);
     }
     if (int err = memory.read_to_end(bytes, static_cast<std::size_t>(-1) / 2)) {
@@ -388,7 +390,7 @@ class SetupCheck {
   void check_published(const std::optional<std::string>& callers) {
     if (!run_.options.listing.json_file.empty()) {
       check(Check::json, [&] {
-        const std::string json = resolve_dos_name(json_path(run_));
+        const std::string json = dos_name(json_path(run_), step::kRunGenerator);
         check_replaceable(json, step::kRunGenerator);
         return printable(json) + " takes a new file from " + printable(user_);
       });
@@ -401,7 +403,7 @@ class SetupCheck {
         check_replaceable(file.path, file.step);
         std::string text = printable(file.path) + " takes a new file from " + printable(user_);
         if (!callers) return text;
-        const std::string callers_path = in_program_dir(run_, "CALLERS.BBS");
+        const std::string callers_path = in_program_dir(run_, "CALLERS.BBS", file.step);
         const std::string too_large = show::size_problem(callers->size());
         if (!too_large.empty()) {
           throw StepFailure(Failure::too_large, file.step, callers_path, too_large);

@@ -23,7 +23,10 @@ namespace tsc {
 // bare name) holds an entry equal to its last component ignoring ASCII case,
 // that entry (the exact spelling wins when several match, otherwise the first in
 // byte order); otherwise the name as written, so a new file gets that name.
-std::string resolve_dos_name(std::string_view name);
+// A directory that is there but cannot be read leaves the question open:
+// `error` is then its errno (else 0), for the caller to report, since the
+// name as written may well be a second spelling of a file that exists.
+std::string resolve_dos_name(std::string_view name, int& error);
 
 // The text for a failed read, write or close with this errno.
 const char* dos_error_text(int err);
@@ -68,36 +71,36 @@ class InputFile {
   void wait_until_copied();
 
  private:
+  [[noreturn]] void stop_for(int err, SourcePlace where) const;
   std::string name_;
   FileDescriptor fd_;
   FileBeingCopied* copy_ = nullptr;
   std::uint64_t offset_ = 0;  // the bytes read so far
 };
 
+// How the new file reaches the disk. Either way it is written beside the old
+// one and renamed over it only when complete (see Replacement in
+// shared/temporary_file.h), so a run that stops or is killed leaves the old
+// file as it was, and a reader finds the old file or the new one, never a mix.
 enum class Writing {
-  in_place,  // created, or an old file of that name emptied, and written
-  whole,     // written beside the old file, synced, and renamed over it when
-             // closed (see Replacement in shared/temporary_file.h); a stop
-             // before then leaves the old file as it was
+  renamed,  // a file remade on every run (the display file): the file system
+            // writes it out in its own time
+  synced,   // synced to the disk before the rename, and the rename with its
+            // directory (a JSON file that scripts rely on)
 };
 
 class OutputFile {
  public:
-  // Creates the file, or writes over an existing one of that name, which is
-  // cut to what was written when it closes (also when a stop closes it).
-  // While paths are guarded (shared/guarded_path.h) it is written whole
-  // instead: in a tree another user can change, a symbolic or hard link in
-  // the old file's place must not lead the write into another file, and a
-  // screen that is that very file must not be left cut short by a run that
-  // stops.
+  // Begins the file's replacement: the new file gets the name of an existing
+  // entry of any case, and the old file's permission bits.
   explicit OutputFile(std::string_view name, SourcePlace where = SourcePlace::here());
   OutputFile(std::string_view name, Writing writing, SourcePlace where = SourcePlace::here());
   // Writes to a descriptor opened elsewhere; `name` is the file's name in its
   // stops.
   explicit OutputFile(FileDescriptor fd, std::string name = {});
-  // Closes the file. Written in place, what the buffer still holds is written
-  // out, and a failure then is not reported (the stop that led here already
-  // is); written whole, the new file goes and the old one stays.
+  // Closes the file. A file being replaced goes, and the old one stays; a
+  // file given open gets what the buffer still holds, and a failure then is
+  // not reported (the stop that led here already is).
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -108,10 +111,10 @@ class OutputFile {
   void write(std::string_view first, std::string_view second,
              SourcePlace where = SourcePlace::here());
   // Writes out the buffer and closes the file, reporting any failure; a file
-  // written whole is then put in place.
+  // being replaced is then put in place.
   void close(SourcePlace where = SourcePlace::here());
-  // The two halves of close for a file written whole, for a program that puts
-  // several files in place only once all of them are complete.
+  // The two halves of close, for a program that puts several files in place
+  // only once all of them are complete.
   void finish(SourcePlace where = SourcePlace::here());
   void put_in_place(SourcePlace where = SourcePlace::here());
   // Writes out the buffer and waits until the disk holds it all.
@@ -119,17 +122,14 @@ class OutputFile {
   const std::string& name() const { return name_; }
 
  private:
-  void open_whole(const std::string& path, bool synced, SourcePlace where);
   const FileDescriptor& out() const { return whole_ ? replacement_.file() : fd_; }
   void flush(SourcePlace where);
-  int cut_old_tail();
   [[noreturn]] void stop_for(int err, SourcePlace where) const;
   std::string name_;
-  FileDescriptor fd_;        // written in place
-  off_t old_size_ = 0;       // what an old file written over held, until it is cut
-  Replacement replacement_;  // written whole
+  FileDescriptor fd_;        // a file given open
+  Replacement replacement_;  // a file being replaced
   bool whole_ = false;
-  bool synced_ = false;  // a file written whole is synced before it is put in place
+  bool synced_ = false;  // synced before it is put in place
   void append(std::string_view bytes);
   std::string_view buffered() const { return {buffer_.get(), used_}; }
   std::unique_ptr<char[]> buffer_;  // what is yet to be written out

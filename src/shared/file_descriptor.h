@@ -10,11 +10,35 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace tsc {
+
+// Every call on a file or a directory is made through this one rule: a call
+// that a signal interrupted (EINTR) is made again, as if no signal had come.
+// Local disks hardly ever interrupt a call; network file systems do, and so
+// does any call while a handler without SA_RESTART is installed. The one call
+// made only once is close (see FileDescriptor::close): on Linux an interrupted
+// close has closed the descriptor, and a second one could close another's.
+//   const int fd = uninterrupted([&] { return ::openat(dir, name, flags); });
+template <typename Call>
+auto uninterrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    bool failed = false;
+    if constexpr (std::is_pointer_v<decltype(result)>) {
+      failed = result == nullptr;
+    } else {
+      failed = result == -1;
+    }
+    if (!failed || errno != EINTR) return result;
+  }
+}
 
 struct ReadResult {
   std::size_t count = 0;  // bytes read; 0 at the end of the file
@@ -59,6 +83,16 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
+// Calls `each` with the name of every entry of the directory open on `dirfd`
+// (for reading, at its start), "." and ".." left out: 0, or the errno of a
+// read that failed (a damaged directory gives EIO), which no caller may take
+// for the end of the listing.
+int for_each_entry(int dirfd, const std::function<void(std::string_view name)>& each);
+
+// Clears O_NONBLOCK, with which a file that might be a pipe was opened: 0 or
+// the errno.
+int stop_non_blocking(int fd);
+
 // Writes a run of bytes whole, whatever the kernel takes at a time: 0 when
 // every byte was written, else the errno of the failed write (EIO for a write
 // that took nothing).
@@ -67,5 +101,11 @@ int write_all(int fd, std::string_view bytes);
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed: for
 // reading on 0, for writing on 1 and 2. Called before anything is opened.
 void open_closed_standard_streams();
+
+// Under a limit on the size of files (ulimit -f, LimitFSIZE=), a write past it
+// would end the program with SIGXFSZ, leaving no word and perhaps a temporary
+// file; with the signal ignored the write fails with EFBIG instead, reported
+// as any failed write is. Called first, with open_closed_standard_streams.
+void take_file_size_limit_as_write_error();
 
 }  // namespace tsc

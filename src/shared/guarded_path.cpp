@@ -43,9 +43,10 @@ int open_with_openat2(int dirfd, std::string_view below, int flags, mode_t mode)
   how.mode = (flags & O_CREAT) != 0 ? mode : 0;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
   for (;;) {
-    const long fd = ::syscall(SYS_openat2, dirfd, path.c_str(), &how, sizeof how);
+    const long fd = uninterrupted(
+        [&] { return ::syscall(SYS_openat2, dirfd, path.c_str(), &how, sizeof how); });
     // EAGAIN: a rename elsewhere raced the lookup; it is safe to look again.
-    if (fd < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (fd < 0 && errno == EAGAIN) continue;
     return static_cast<int>(fd);
   }
 }
@@ -54,18 +55,22 @@ int open_with_openat2(int dirfd, std::string_view below, int flags, mode_t mode)
 // directory was asked for, or of a link opened itself by O_PATH.
 bool is_link(int dirfd, const std::string& name) {
   struct stat st;
-  return ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  return uninterrupted([&] { return ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) ==
+             0 &&
+         S_ISLNK(st.st_mode);
 }
 
 int open_by_walk(int dirfd, std::string_view below, int flags, mode_t mode) {
   const std::vector<std::string_view> parts = components(below);
-  if (parts.empty()) return ::openat(dirfd, ".", flags | O_CLOEXEC, mode);
+  if (parts.empty())
+    return uninterrupted([&] { return ::openat(dirfd, ".", flags | O_CLOEXEC, mode); });
   FileDescriptor here;
   int at = dirfd;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const std::string name(parts[i]);
     if (name == ".") continue;
-    FileDescriptor next(::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor next(uninterrupted(
+        [&] { return ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
     if (!next.is_open()) {
       const int err = errno == ENOTDIR && is_link(at, name) ? ELOOP : errno;
       errno = err;
@@ -75,7 +80,8 @@ int open_by_walk(int dirfd, std::string_view below, int flags, mode_t mode) {
     at = here.get();
   }
   const std::string last(parts.back());
-  const int fd = ::openat(at, last.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  const int fd = uninterrupted(
+      [&] { return ::openat(at, last.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode); });
   if (fd < 0) {
     const int err = errno == ENOTDIR && is_link(at, last) ? ELOOP : errno;
     errno = err;
@@ -83,7 +89,7 @@ int open_by_walk(int dirfd, std::string_view below, int flags, mode_t mode) {
   }
   if ((flags & O_PATH) != 0) {
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (uninterrupted([&] { return ::fstat(fd, &st); }) == 0 && S_ISLNK(st.st_mode)) {
       ::close(fd);
       errno = ELOOP;
       return -1;
@@ -184,15 +190,22 @@ FileDescriptor open_guarded(const std::string& path, int flags, mode_t mode, int
     return opened(open_beneath(AT_FDCWD, named, flags, mode, resolver), err);
   std::string anchor, rest;
   if (split_at_anchor(named, anchor, rest)) {
-    if (rest.empty()) return opened(::open(anchor.c_str(), flags | O_CLOEXEC, mode), err);
-    FileDescriptor top(::open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (rest.empty()) {
+      return opened(uninterrupted([&] { return ::open(anchor.c_str(), flags | O_CLOEXEC, mode); }),
+                    err);
+    }
+    FileDescriptor top(
+        uninterrupted([&] { return ::open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
     if (!top.is_open()) return opened(-1, err);
     return opened(open_beneath(top.get(), rest, flags, mode, resolver), err);
   }
-  if (named == "/") return opened(::open("/", flags | O_CLOEXEC, mode), err);
+  if (named == "/") {
+    return opened(uninterrupted([&] { return ::open("/", flags | O_CLOEXEC, mode); }), err);
+  }
   const std::size_t slash = named.rfind('/');
   const std::string dir = slash == 0 ? "/" : named.substr(0, slash);
-  FileDescriptor parent(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor parent(
+      uninterrupted([&] { return ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
   if (!parent.is_open()) return opened(-1, err);
   return opened(open_beneath(parent.get(), named.substr(slash + 1), flags, mode, resolver), err);
 }

@@ -25,8 +25,12 @@ RunTimeStop::RunTimeStop(std::string text, SourcePlace where)
     : RunTimeStop(std::move(text), std::string(), where) {}
 
 RunTimeStop::RunTimeStop(std::string text, std::string file, SourcePlace where)
+    : RunTimeStop(std::move(text), std::move(file), 0, where) {}
+
+RunTimeStop::RunTimeStop(std::string text, std::string file, int error, SourcePlace where)
     : text_(std::move(text)),
       file_(std::move(file)),
+      error_(error),
       segment_(file_id(where.file)),
       offset_(static_cast<std::uint16_t>(where.line)) {}
 

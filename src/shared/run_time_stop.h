@@ -28,12 +28,19 @@ class RunTimeStop : public std::exception {
   explicit RunTimeStop(std::string text, SourcePlace where = SourcePlace::here());
   // A stop about a file: `file` is its name as the program opened it.
   RunTimeStop(std::string text, std::string file, SourcePlace where = SourcePlace::here());
+  // A stop for a failed system call: `error` is its errno, which a program
+  // that runs the generator inside itself gives in the system's own words.
+  RunTimeStop(std::string text, std::string file, int error,
+              SourcePlace where = SourcePlace::here());
 
   const char* what() const noexcept override { return text_.c_str(); }
   const std::string& text() const { return text_; }
   // The file the failed operation was on; empty for a stop about none (memory
   // running out, the console).
   const std::string& file() const { return file_; }
+  // The errno of the failed call; 0 for a stop of the program's own (the end
+  // of the input, a file that is no regular file).
+  int error() const { return error_; }
   // Two groups of four upper-case hexadecimal digits: the source file (a hash
   // of its name) and the line of the operation that failed, so a maintainer can
   // find it again in the same release.
@@ -42,6 +49,7 @@ class RunTimeStop : public std::exception {
  private:
   std::string text_;
   std::string file_;
+  int error_ = 0;
   std::uint16_t segment_;
   std::uint16_t offset_;
 };

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "shared/file_descriptor.h"
+
 namespace tsc {
 namespace {
 
@@ -43,7 +45,7 @@ bool g_stop_installed = false;
 
 void remove_held_files() {
   for (HeldFile& file : g_held) {
-    if (file.held) ::unlinkat(file.dirfd, file.name, 0);
+    if (file.held) uninterrupted([&] { return ::unlinkat(file.dirfd, file.name, 0); });
   }
 }
 

@@ -60,31 +60,39 @@ bool is_temporary_name_of(std::string_view entry, const std::string& base) {
 
 // Removes `entry` of `dir` when it is a regular file of ours that nobody
 // holds locked: its maker is gone.
+// Removes `entry` of `dir` when it is a regular file of ours that nobody
+// holds locked: its maker is gone. A file that cannot be looked at is left for
+// a later sweep.
 void remove_if_stale(int dir, const char* entry) {
-  FileDescriptor fd(
-      ::openat(dir, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  FileDescriptor fd(uninterrupted([&] {
+    return ::openat(dir, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }));
   if (!fd.is_open()) return;
   struct stat held, named;
-  if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid()) {
+  if (uninterrupted([&] { return ::fstat(fd.get(), &held); }) != 0 || !S_ISREG(held.st_mode) ||
+      held.st_uid != ::geteuid()) {
     return;
   }
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
+  if (uninterrupted([&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0) return;
   // Still the file that was locked under that name.
-  if (::fstatat(dir, entry, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != held.st_dev ||
-      named.st_ino != held.st_ino) {
+  if (uninterrupted([&] { return ::fstatat(dir, entry, &named, AT_SYMLINK_NOFOLLOW); }) != 0 ||
+      named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
     return;
   }
-  ::unlinkat(dir, entry, 0);
+  uninterrupted([&] { return ::unlinkat(dir, entry, 0); });
 }
 
-// Holds the new file locked; false when a sweep took it first (and so removed
-// it, or is about to).
-bool lock_new_file(const FileDescriptor& fd, FileDescriptor& lock) {
-  lock = FileDescriptor(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
-  if (!lock.is_open()) return false;
-  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return false;
+// Holds the new file locked: 0; EAGAIN when a sweep took it first (and so
+// removed it, or is about to); another errno when the lock cannot be had.
+int lock_new_file(const FileDescriptor& fd, FileDescriptor& lock) {
+  lock = FileDescriptor(uninterrupted([&] { return ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0); }));
+  if (!lock.is_open()) return errno;
+  if (uninterrupted([&] { return ::flock(lock.get(), LOCK_EX | LOCK_NB); }) != 0) {
+    return errno == EWOULDBLOCK ? EAGAIN : errno;
+  }
   struct stat st;
-  return ::fstat(fd.get(), &st) == 0 && st.st_nlink > 0;
+  if (uninterrupted([&] { return ::fstat(fd.get(), &st); }) != 0) return errno;
+  return st.st_nlink > 0 ? 0 : EAGAIN;
 }
 
 // Where a file reached through links lies: the link's own path is kept as the
@@ -93,9 +101,12 @@ std::string through_links(const std::string& path) {
   std::string at = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (uninterrupted([&] { return ::lstat(at.c_str(), &st); }) != 0 || !S_ISLNK(st.st_mode)) {
+      return at;
+    }
     char target[PATH_MAX];
-    const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+    const ssize_t n =
+        uninterrupted([&] { return ::readlink(at.c_str(), target, sizeof target - 1); });
     if (n <= 0) return at;
     const std::string named(target, static_cast<std::size_t>(n));
     // A link that names a file not made yet: the file is made there.
@@ -130,7 +141,7 @@ TemporaryName& TemporaryName::operator=(TemporaryName&& other) noexcept {
 void TemporaryName::remove() {
   if (path_.empty()) return;
   SignalsHeld held;
-  ::unlinkat(dirfd_, path_.c_str(), 0);
+  uninterrupted([&] { return ::unlinkat(dirfd_, path_.c_str(), 0); });
   let_go_on_signal(std::exchange(signal_handle_, -1));
   path_.clear();
   lock_.close();
@@ -138,40 +149,46 @@ void TemporaryName::remove() {
 
 int TemporaryName::rename_over(const std::string& target) {
   SignalsHeld held;
-  if (::renameat(dirfd_, path_.c_str(), dirfd_, target.c_str()) != 0) return errno;
+  if (uninterrupted([&] { return ::renameat(dirfd_, path_.c_str(), dirfd_, target.c_str()); }) !=
+      0) {
+    return errno;
+  }
   let_go_on_signal(std::exchange(signal_handle_, -1));
   path_.clear();
   lock_.close();
   return 0;
 }
 
-void remove_stale_beside(int dirfd, const std::string& target) {
+int remove_stale_beside(int dirfd, const std::string& target) {
   const Split s = split(target);
-  FileDescriptor dir(
-      ::openat(dirfd, s.dir.empty() ? "." : s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.is_open()) return;
-  DIR* listing = ::fdopendir(::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0));
-  if (listing == nullptr) return;
+  FileDescriptor dir(uninterrupted([&] {
+    return ::openat(dirfd, s.dir.empty() ? "." : s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }));
+  if (!dir.is_open()) return errno;
   std::vector<std::string> stale;
-  while (dirent* e = ::readdir(listing)) {
-    if (is_temporary_name_of(e->d_name, s.base)) stale.emplace_back(e->d_name);
-  }
-  ::closedir(listing);
+  const int err = for_each_entry(dir.get(), [&](std::string_view entry) {
+    if (is_temporary_name_of(entry, s.base)) stale.emplace_back(entry);
+  });
+  if (err != 0) return err;
   for (const std::string& entry : stale) remove_if_stale(dir.get(), entry.c_str());
+  return 0;
 }
 
 FileDescriptor create_beside(int dirfd, const std::string& target, TemporaryName& name,
                              int& error) {
   name = TemporaryName();
-  remove_stale_beside(dirfd, target);
+  error = remove_stale_beside(dirfd, target);
+  if (error != 0) return FileDescriptor();
   const Split s = split(target);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string path = s.dir + "." + s.base + "." + random_suffix();
     // A signal between the file's making and its handing to the handler
     // waits until the handler knows it.
     SignalsHeld held;
-    FileDescriptor fd(
-        ::openat(dirfd, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    FileDescriptor fd(uninterrupted([&] {
+      return ::openat(dirfd, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0666);
+    }));
     if (!fd.is_open()) {
       error = errno;
       if (error != EEXIST) break;
@@ -180,7 +197,8 @@ FileDescriptor create_beside(int dirfd, const std::string& target, TemporaryName
     name.dirfd_ = dirfd;
     name.path_ = path;
     name.signal_handle_ = remove_on_signal(dirfd, path);
-    if (!lock_new_file(fd, name.lock_)) {
+    error = lock_new_file(fd, name.lock_);
+    if (error == EAGAIN) {
       // A sweep of another run took it for a stale one: leave it to that run.
       name.path_.clear();
       let_go_on_signal(std::exchange(name.signal_handle_, -1));
@@ -188,6 +206,7 @@ FileDescriptor create_beside(int dirfd, const std::string& target, TemporaryName
       error = EEXIST;
       continue;
     }
+    if (error != 0) break;  // the file goes with `name`
     error = 0;
     return fd;
   }
@@ -204,7 +223,8 @@ int Replacement::begin(const std::string& path, OldFile old_file) {
   }
   // A device or a pipe is written as it always was: it cannot be renamed over.
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+  if (uninterrupted([&] { return ::stat(path.c_str(), &st); }) == 0 && !S_ISREG(st.st_mode) &&
+      !S_ISDIR(st.st_mode)) {
     file_ = FileDescriptor::open(path, O_WRONLY | O_TRUNC, 0666, &err);
     return err;
   }
@@ -233,7 +253,8 @@ const char* refusal_text(Refusal refusal) {
 int Replacement::check_at(int dirfd, const std::string& name, OldFile old_file, Refusal& refusal) {
   refusal = Refusal::none;
   struct stat old;
-  if (::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (uninterrupted([&] { return ::fstatat(dirfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW); }) !=
+      0) {
     if (errno != ENOENT) return errno;
   } else if (S_ISLNK(old.st_mode)) {
     refusal = Refusal::link;
@@ -247,11 +268,14 @@ int Replacement::check_at(int dirfd, const std::string& name, OldFile old_file, 
     refusal = Refusal::read_only;
     return EACCES;
   } else if (old_file == OldFile::writable &&
-             ::faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS) != 0) {
+             uninterrupted([&] { return ::faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS); }) !=
+                 0) {
     return errno;
   }
   // The new file is made in the directory.
-  if (::faccessat(dirfd, ".", W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  if (uninterrupted([&] { return ::faccessat(dirfd, ".", W_OK | X_OK, AT_EACCESS); }) != 0) {
+    return errno;
+  }
   return 0;
 }
 
@@ -261,16 +285,23 @@ int Replacement::begin_at(FileDescriptor dir, std::string name, OldFile old_file
   const int dirfd = dir_.get();
   if (int err = check_at(dirfd, name_, old_file, refusal_)) return err;
   struct stat old;
-  const bool exists = ::fstatat(dirfd, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool exists = uninterrupted([&] {
+                        return ::fstatat(dirfd, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW);
+                      }) == 0;
+  // An old file that cannot be looked at would lose its permission bits.
+  if (!exists && errno != ENOENT) return errno;
   int err = 0;
   file_ = create_beside(dirfd, name_, temp_, err);
   if (!file_.is_open()) return err;
   if (exists) {
     // The board and its sysop keep the access they had to the old file; only
     // root may give a file away, anyone else's file stays as it was made.
-    if (::fchmod(file_.get(), old.st_mode & 07777) == 0 &&
-        (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-      const bool given = ::fchown(file_.get(), old.st_uid, old.st_gid) == 0;
+    if (uninterrupted([&] { return ::fchmod(file_.get(), old.st_mode & 07777); }) != 0) {
+      return errno;
+    }
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      const bool given =
+          uninterrupted([&] { return ::fchown(file_.get(), old.st_uid, old.st_gid); }) == 0;
       (void)given;
     }
   }
@@ -278,15 +309,21 @@ int Replacement::begin_at(FileDescriptor dir, std::string name, OldFile old_file
 }
 
 int Replacement::finish(bool sync) {
-  if (sync && !in_place() && ::fsync(file_.get()) != 0) return errno;
+  if (sync && !in_place() && uninterrupted([&] { return ::fsync(file_.get()); }) != 0) {
+    return errno;
+  }
   return file_.close();
 }
 
 int Replacement::put_in_place(bool sync) {
   if (in_place()) return 0;
   if (int err = temp_.rename_over(name_)) return err;
-  if (sync) ::fsync(dir_.get());
-  return 0;
+  return sync ? sync_directory() : 0;
+}
+
+int Replacement::sync_directory() const {
+  if (in_place()) return 0;
+  return uninterrupted([&] { return ::fsync(dir_.get()); }) == 0 ? 0 : errno;
 }
 
 }  // namespace tsc

@@ -59,7 +59,8 @@ FileDescriptor create_beside(int dirfd, const std::string& target, TemporaryName
 
 // Removes the stale temporary files of `target` (a path from `dirfd`), as
 // create_beside does first; for a target that is written in place this time.
-void remove_stale_beside(int dirfd, const std::string& target);
+// 0, or the errno of a directory that cannot be read.
+int remove_stale_beside(int dirfd, const std::string& target);
 
 // Whose old file may be replaced.
 enum class OldFile {
@@ -122,6 +123,14 @@ class Replacement {
   // Renames it over the old file (after finish); with `sync`, the rename
   // itself reaches the disk with the directory. 0 or the errno.
   int put_in_place(bool sync);
+  // The directory synced to the disk, with the renames made in it: 0 or the
+  // errno.
+  int sync_directory() const;
+  // The directory the new file is made in (open while this lives), and the
+  // old file's name there: for a writer that puts a pair of files in place
+  // and may have to take the first one back.
+  int directory() const { return dir_.get(); }
+  const std::string& name() const { return name_; }
 
  private:
   FileDescriptor dir_;

@@ -74,9 +74,12 @@ int show(int argc, char** argv, KeyWait key_wait) {
   if (parsed.request.help) return print_help(kHelp);
   if (!parsed.error.empty()) return refuse_command_line(kHelp, parsed.error);
   const ShowRequest& request = parsed.request;
-  std::string path = resolve_dos_name(request.file);
   std::string bytes;
+  std::string path = request.file;
   try {
+    int lookup_error = 0;
+    path = resolve_dos_name(request.file, lookup_error);
+    if (lookup_error != 0) throw FileFailure(path, std::strerror(lookup_error), lookup_error);
     bytes = read_display_file(path);
   } catch (const FileFailure& failure) {
     report(failure);
@@ -105,6 +108,7 @@ int show(int argc, char** argv, KeyWait key_wait) {
 
 int run(int argc, char** argv, KeyWait key_wait) {
   open_closed_standard_streams();
+  take_file_size_limit_as_write_error();
   return run_with_last_resort("tsc-show", [&] { return show(argc, argv, key_wait); });
 }
 

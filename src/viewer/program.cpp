@@ -99,6 +99,7 @@ int view(int argc, char** argv, TerminalSession& terminal) {
 
 int run(int argc, char** argv, TerminalSession& terminal) {
   open_closed_standard_streams();
+  take_file_size_limit_as_write_error();
   // A failure nothing else catches gives the terminal back on its way out,
   // before the failure is named.
   struct StopOnTheWayOut {

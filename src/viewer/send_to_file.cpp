@@ -19,7 +19,8 @@ namespace tsc::viewer {
 
 FileDescriptor open_without_waiting(const std::string& path, int flags, mode_t mode) {
   FileDescriptor fd = FileDescriptor::open(path, flags | O_NONBLOCK, mode);
-  if (fd.is_open()) ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  // Flags that cannot be read or set leave no file to write: none is opened.
+  if (fd.is_open() && stop_non_blocking(fd.get()) != 0) return FileDescriptor();
   return fd;
 }
 
@@ -146,12 +147,14 @@ void run_send_to_file(ViewerContext& ctx) {
   ctx.file_name = typed;
   // The reader names files as on DOS: an existing file in other letter case
   // is the file meant.
-  const std::string path = resolve_dos_name(typed);
-  if (save_file_exists(path) && !overwrite_allowed(ctx)) return;
+  int lookup_error = 0;
+  const std::string path = resolve_dos_name(typed, lookup_error);
+  if (lookup_error == 0 && save_file_exists(path) && !overwrite_allowed(ctx)) return;
 
   SaveFile file;
-  // An empty name goes to the file system like any other and cannot be created.
-  if (!file.create(path)) {
+  // An empty name goes to the file system like any other and cannot be
+  // created; nor can a file in a directory that cannot be read be found.
+  if (lookup_error != 0 || !file.create(path)) {
     show_message(ctx.screen, ctx.platform, ctx.store, ctx.top_line, "Cannot create " + typed);
     return;
   }

@@ -2,6 +2,7 @@
 // out as a board's program directory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -84,18 +85,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "CALLERS.BBS/inside",
                  "kept"},
-        StopCase{"no_configuration_and_the_display_file_is_created_empty",
+        // A run that stops leaves the old display file as it was: the new one
+        // is put in its place only when complete.
+        StopCase{"no_configuration_and_the_old_display_file_stays",
                  {{"ACTIVITY.1", ""}, {"CALLERS.BBS", kOldScreen}},
                  "File not found",
                  "",
                  "CALLERS.BBS",
-                 ""},
-        StopCase{"a_configuration_of_two_items_leaves_the_display_file_empty",
-                 {{"ACTIVITY.1", ""}, {"BBSTSC.CFG", "OFF\r\n 0 \r\n"}},
-                 "Input past end of file",
-                 "",
-                 "CALLERS.BBS",
-                 ""},
+                 kOldScreen},
+        StopCase{
+            "a_configuration_of_two_items_and_the_old_display_file_stays",
+            {{"ACTIVITY.1", ""}, {"BBSTSC.CFG", "OFF\r\n 0 \r\n"}, {"CALLERS.BBS", kOldScreen}},
+            "Input past end of file",
+            "",
+            "CALLERS.BBS",
+            kOldScreen},
         StopCase{"a_full_disk_is_reported_below_the_progress_rows",
                  {{"ACTIVITY.1", test::dos_text(test::example_log_lines())},
                   {"BBSTSC.CFG", kConfig},
@@ -107,8 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.what); });
 
 // A log long enough that the display file is written out in several pieces,
-// and a limit on the file size standing for the disk that fills up.
-TEST(GeneratorStop, WhatWasWrittenBeforeTheDiskFilledUpStays) {
+// and a limit on the file size standing for the disk that fills up: the stop
+// is "Disk full", and the old display file stays as it was, with nothing beside it. Whether the
+// shell leaves the file-size signal to end the program or ignores it, the generator takes it as a
+// failed write.
+TEST(GeneratorStop, ADiskThatFillsUpLeavesTheOldDisplayFile) {
   const CalendarDate today = local_system_date();
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) {
@@ -117,25 +124,25 @@ TEST(GeneratorStop, WhatWasWrittenBeforeTheDiskFilledUpStays) {
     lines.push_back(test::kSeparator);
   }
   const std::string log = test::dos_text(lines);
-
-  TempDir whole;
-  test::lay_out(whole, {{"BBSTSC.CFG", kConfig}, {"ACTIVITY.1", log}});
-  ASSERT_EQ(test::run_bbstsc2(whole).exit_code, 0);
-  const std::string complete = whole.read("CALLERS.BBS");
-
-  TempDir full;
-  test::lay_out(full, {{"BBSTSC.CFG", kConfig}, {"ACTIVITY.1", log}});
-  tsc::test::RunOptions options;
-  options.cwd = full.path();
-  RunResult result = tsc::test::run_program(
-      "/bin/sh", {"-c", "ulimit -f 200; trap '' XFSZ; exec " + tsc::test::bin_path("bbstsc2")},
-      options);
-  if (local_system_date().day != today.day) GTEST_SKIP() << "the day changed during the test";
-  test::expect_stop(result, "Disk full");
-  const std::string kept = full.read("CALLERS.BBS");
-  EXPECT_GT(kept.size(), 64u * 1024);
-  EXPECT_LT(kept.size(), complete.size());
-  EXPECT_EQ(kept, complete.substr(0, kept.size()));
+  for (const char* signal_setting : {"trap '' XFSZ; ", ""}) {
+    TempDir full;
+    test::lay_out(full,
+                  {{"BBSTSC.CFG", kConfig}, {"ACTIVITY.1", log}, {"CALLERS.BBS", kOldScreen}});
+    tsc::test::RunOptions options;
+    options.cwd = full.path();
+    RunResult result =
+        tsc::test::run_program("/bin/sh",
+                               {"-c", std::string("ulimit -f 200; ") + signal_setting + "exec " +
+                                          tsc::test::bin_path("bbstsc2")},
+                               options);
+    if (local_system_date().day != today.day) GTEST_SKIP() << "the day changed during the test";
+    test::expect_stop(result, "Disk full");
+    EXPECT_EQ(full.read("CALLERS.BBS"), kOldScreen) << signal_setting;
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(full.path()))
+      ++entries;
+    EXPECT_EQ(entries, 3u) << signal_setting;
+  }
 }
 
 }  // namespace

@@ -306,7 +306,7 @@ TEST_F(BootedHost, AFailedRunIsOneJournalLineAndTheWatcherGoesOn) {
   };
   const Failure failures[] = {
       {"mv " + config + " /root/BBSTSC.CFG", "mv /root/BBSTSC.CFG " + config,
-       "tsc-post: run the generator: " + config + ": File not found\n"},
+       "tsc-post: run the generator: " + config + ": No such file or directory\n"},
       // Left by a run as root: the board's user cannot open it, and the run
       // fails before it has taken the mark under the lock.
       {"rm -f " + lock + " && touch " + lock + " && chmod 600 " + lock, "chown bbs:bbs " + lock,

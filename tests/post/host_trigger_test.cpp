@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         },
                                         [](const BoardLayout& b) {
                                           return "tsc-post: run the generator: " + b.program_dir() +
-                                                 "/BBSTSC.CFG: File not found\n";
+                                                 "/BBSTSC.CFG: No such file or directory\n";
                                         }},
                       // Read-only for the board's user, who runs tsc-post (uid 65534 when the
                       // suite runs as root, whom permission bits do not stop): neither the

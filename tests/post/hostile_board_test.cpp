@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   {},
                                   "run the generator",
-                                  "Path/File access error"},
+                                  "symbolic link"},
                       HostileCase{"log_copy_a_link",
                                   [](const BoardLayout& b, const RootsOwn& r) {
                                     planted_link(r.dir.file("HELLO9.BBS"),
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   {"--json", "C:\\BBS\\TSC\\CALLS.JSN"},
                                   "run the generator",
-                                  "Path/File access error"},
+                                  "symbolic link"},
                       HostileCase{"json_directory_swapped",
                                   [](const BoardLayout& b, const RootsOwn& r) {
                                     planted_link(r.dir.path(), b.board_dir() + "/WEB");
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   {"--json", "C:\\BBS\\WEB\\HELLO9.BBS"},
                                   "run the generator",
-                                  "Path/File access error"}),
+                                  "symbolic link"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- runs as root -----------------------------------------------------------
@@ -300,7 +300,8 @@ TEST(PostWrites, AJsonFileThatCannotBeWrittenWholeStaysAsItWas) {
   run.file_size_limit =
       static_cast<long>(std::max(log.size(), board.expected_screen_for(log).size())) + 16;
   EXPECT_EQ(tsc::test::run_with_streams(run), 1);
-  EXPECT_EQ(file_bytes(run.error_file), "tsc-post: run the generator: " + json + ": Disk full\n");
+  EXPECT_EQ(file_bytes(run.error_file),
+            "tsc-post: run the generator: " + json + ": File too large\n");
   EXPECT_EQ(file_bytes(json), "the old JSON lines\n");
   EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
   EXPECT_EQ(temporary_files(board), std::vector<std::string>{});

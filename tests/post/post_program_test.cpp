@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             "run the generator",
             [](const BoardLayout& b) { return b.program_dir() + "/BBSTSC.CFG"; },
-            "File not found"},
+            "No such file or directory"},
         FailureCase{
             "configuration_cut_short",
             [](const BoardLayout& b) { write_bytes(b.program_dir() + "/BBSTSC.CFG", "2\r\n"); },

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "shared/run_time_stop.h"
 #include "shared/text_file.h"
 #include "support/temp_dir.h"
@@ -27,25 +29,33 @@ class DosFile : public ::testing::Test {
 };
 
 TEST_F(DosFile, NamesMatchWithoutRegardToCase) {
+  const auto found = [](std::string_view name) {
+    int err = -1;
+    std::string path = resolve_dos_name(name, err);
+    EXPECT_EQ(err, 0) << name;
+    return path;
+  };
   dir_.write("BBSTSC.CFG", "x");
-  EXPECT_EQ(resolve_dos_name("bbstsc.cfg"), "BBSTSC.CFG");
-  EXPECT_EQ(resolve_dos_name("BBSTSC.CFG"), "BBSTSC.CFG");
-  EXPECT_EQ(resolve_dos_name("new.bbs"), "new.bbs");
+  EXPECT_EQ(found("bbstsc.cfg"), "BBSTSC.CFG");
+  EXPECT_EQ(found("BBSTSC.CFG"), "BBSTSC.CFG");
+  EXPECT_EQ(found("new.bbs"), "new.bbs");
+  EXPECT_EQ(found("nodir/new.bbs"), "nodir/new.bbs");
   // The exact spelling wins; otherwise the first in byte order.
   dir_.write("bbstsc.cfg", "y");
-  EXPECT_EQ(resolve_dos_name("bbstsc.cfg"), "bbstsc.cfg");
+  EXPECT_EQ(found("bbstsc.cfg"), "bbstsc.cfg");
   dir_.write("Bbstsc.Cfg", "z");
-  EXPECT_EQ(resolve_dos_name("BBSTSC.cfg"), "BBSTSC.CFG");
+  EXPECT_EQ(found("BBSTSC.cfg"), "BBSTSC.CFG");
   ASSERT_EQ(mkdir("Sub", 0755), 0);
   dir_.write("Sub/Out.Txt", "");
-  EXPECT_EQ(resolve_dos_name("Sub/OUT.TXT"), "Sub/Out.Txt");
+  EXPECT_EQ(found("Sub/OUT.TXT"), "Sub/Out.Txt");
 }
 
-TEST_F(DosFile, CreatingEmptiesTheEntryOfAnyCase) {
+TEST_F(DosFile, ANewFileTakesTheNameOfAnEntryOfAnyCase) {
   dir_.write("callers.bbs", "old content");
   {
     OutputFile out("CALLERS.BBS");
     out.write("new");
+    out.close();
   }
   EXPECT_EQ(dir_.read("callers.bbs"), "new");
   EXPECT_FALSE(dir_.exists("CALLERS.BBS"));
@@ -95,15 +105,11 @@ TEST_F(DosFile, FailuresCarryTheDosTextsAndTheFileAsItWasOpened) {
             "Input past end of file: two.cfg");
 }
 
-TEST_F(DosFile, WhatWasWrittenStaysWhenTheFileIsNotClosedExplicitly) {
-  {
-    OutputFile out("A.TXT");
-    out.write("kept");
-  }
-  EXPECT_EQ(dir_.read("A.TXT"), "kept");
-}
-
-TEST_F(DosFile, AnOldFileIsWrittenOverAndCutToWhatThisRunWrote) {
+// The old file is replaced whole: until the new one is complete and closed, it
+// is there as it was, and a file never closed (a stop) leaves it so, with
+// nothing beside it. The new file keeps the old one's permission bits; a second
+// hard link of the old file is left with the old list.
+TEST_F(DosFile, AnOldFileStaysAsItWasUntilTheNewOneIsClosed) {
   struct Case {
     const char* what;
     std::string old_bytes, new_bytes;
@@ -113,23 +119,28 @@ TEST_F(DosFile, AnOldFileIsWrittenOverAndCutToWhatThisRunWrote) {
       {"longer old file, closed", std::string(70000, 'o'), "new list\r\n", true},
       {"longer old file, a stop", std::string(70000, 'o'), "new", false},
       {"nothing written before a stop", "old list\r\n", "", false},
-      {"shorter old file", "old", std::string(70000, 'n'), true},
-      {"same length", "old", "new", true},
+      {"shorter old file, closed", "old", std::string(200000, 'n'), true},
+      {"shorter old file, a stop", "old", std::string(200000, 'n'), false},
   };
   for (const Case& c : cases) {
     dir_.write("CALLERS.BBS", c.old_bytes);
+    ASSERT_EQ(chmod("CALLERS.BBS", 0640), 0);
     ASSERT_EQ(link("CALLERS.BBS", "SECOND.BBS"), 0);
     {
       OutputFile out("CALLERS.BBS");
-      // Until bytes go out, a reader still finds the old list whole.
-      EXPECT_EQ(dir_.read("CALLERS.BBS"), c.old_bytes) << c.what;
       out.write(c.new_bytes);
+      EXPECT_EQ(dir_.read("CALLERS.BBS"), c.old_bytes) << c.what;
       if (c.closed) out.close();
     }
-    EXPECT_EQ(dir_.read("CALLERS.BBS"), c.new_bytes) << c.what;
-    // Written over, not replaced: every name of the file has the new list.
-    EXPECT_EQ(dir_.read("SECOND.BBS"), c.new_bytes) << c.what;
+    EXPECT_EQ(dir_.read("CALLERS.BBS"), c.closed ? c.new_bytes : c.old_bytes) << c.what;
+    EXPECT_EQ(dir_.read("SECOND.BBS"), c.old_bytes) << c.what;
+    struct stat st;
+    ASSERT_EQ(stat("CALLERS.BBS", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << c.what;
     ASSERT_EQ(unlink("SECOND.BBS"), 0);
+    ASSERT_EQ(unlink("CALLERS.BBS"), 0);
+    // Nothing else is left in the directory.
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path())) << c.what;
   }
 }
 
