@@ -154,6 +154,19 @@ class JsonLines final : public LineSink {
   OutputFile& file_;
 };
 
+// The same lines kept in memory, for the program that writes the file.
+class JsonLinesKept final : public LineSink {
+ public:
+  explicit JsonLinesKept(std::string& bytes) : bytes_(bytes) {}
+  void write_line(std::string_view line) override {
+    bytes_ += line;
+    bytes_ += '\n';
+  }
+
+ private:
+  std::string& bytes_;
+};
+
 void write_lines(LineSink& out, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out.write_line(line);
 }
@@ -223,7 +236,9 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
   // JSON file whole only when the run is complete: a script reading it never
   // gets a part of one, and a run that stops leaves the old one as it was.
   std::optional<OutputFile> json;
-  if (!options.json_file.empty()) json.emplace(options.json_file, Writing::synced);
+  if (!options.json_file.empty() && options.json_lines == nullptr) {
+    json.emplace(options.json_file, Writing::synced);
+  }
 
   show_progress_rows(console, kBannerFirstRow, kBannerLastRow);
   const DisplayFrame frame = build_display_frame(config.message_line);
@@ -234,8 +249,12 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
   write_lines(display, frame.header_block);
   std::optional<JsonLines> json_lines;
   if (json) json_lines.emplace(*json);
-  list_logs(logs, listing_settings(options, config, today), display,
-            json_lines ? &*json_lines : nullptr);
+  std::optional<JsonLinesKept> json_kept;
+  if (options.json_lines != nullptr) json_kept.emplace(*options.json_lines);
+  LineSink* const json_sink = json_lines  ? static_cast<LineSink*>(&*json_lines)
+                              : json_kept ? static_cast<LineSink*>(&*json_kept)
+                                          : nullptr;
+  list_logs(logs, listing_settings(options, config, today), display, json_sink);
   // Nothing is put in place for a log whose copy is not over yet.
   for (const std::unique_ptr<InputFile>& log : logs) log->wait_until_copied();
 

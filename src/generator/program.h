@@ -33,6 +33,10 @@ struct GeneratorOptions {
   // reads such a log as its copy gives it and puts nothing in place before
   // the copy is over.
   std::vector<FileBeingCopied*> logs_being_copied;
+  // No option: where the JSON lines go in place of json_file, for a program
+  // that writes the file itself once the run is complete (tsc-post, after
+  // the screen). Null: json_file, when one is named.
+  std::string* json_lines = nullptr;
 
   // Whether any option was given; without one the run is the board's own.
   bool any() const {

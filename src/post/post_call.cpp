@@ -46,8 +46,9 @@ void say_what_was_done(const PostRun& run, const BoardPaths& paths,
   if (run.options.verbose || !under_systemd()) return;
   std::string text = "installed " + paths.screen;
   try {
-    const std::size_t calls = calls_listed(read_whole(
-        in_program_dir(run, "CALLERS.BBS"), step::kInstallScreen, show::kMaxDisplayFileBytes));
+    const std::size_t calls =
+        calls_listed(read_whole(in_program_dir(run, "CALLERS.BBS", step::kInstallScreen),
+                                step::kInstallScreen, show::kMaxDisplayFileBytes));
     text += calls == 1 ? ", 1 call listed" : ", " + std::to_string(calls) + " calls listed";
   } catch (const StepFailure&) {
     // The screen is in place; only its count goes unsaid.
@@ -63,6 +64,7 @@ void say_what_was_done(const PostRun& run, const BoardPaths& paths,
 // is written by a thread while the generator runs (see LogCopyThread).
 struct CopiedLogs {
   generator::GeneratorOptions listing;
+  std::string json_lines;               // the generator's, for the JSON file after the screen
   std::unique_ptr<LogCopyThread> last;  // null when every copy is complete
   std::string last_copied;              // what -v says once it is
 
@@ -95,7 +97,9 @@ void copy_logs(const PostRun& run, const BoardPaths& paths, CopiedLogs& logs) {
     logs.listing.logs.clear();
     for (const LogCopy& log : copies) logs.listing.logs.push_back(log.copy);
   }
-  logs.listing.json_file = json_path(run);
+  // Written once the screen is in place, as the files of the list are.
+  logs.listing.json_file.clear();
+  if (!run.options.listing.json_file.empty()) logs.listing.json_lines = &logs.json_lines;
 }
 
 // The generator, run in this process in the program directory (the current
@@ -108,17 +112,23 @@ void run_generator(const PostRun& run, const generator::CalendarDate& today, Cop
   say(run, "the generator wrote " + in_program_dir(run, "CALLERS.BBS", step::kRunGenerator));
 }
 
-// Copies the logs and runs the generator; returns the run date. When the
-// generator fails while the last copy is still being written, the failure
-// waits for the copy to end, and a failed copy is the failure reported,
-// since the copy is the earlier step.
-generator::CalendarDate copy_logs_and_generate(const PostRun& run, const BoardPaths& paths) {
+// What the generator made besides CALLERS.BBS.
+struct Generated {
+  generator::CalendarDate today;  // the run date
+  std::string json_lines;         // for the --json file
+};
+
+// Copies the logs and runs the generator. When the generator fails while the
+// last copy is still being written, the failure waits for the copy to end,
+// and a failed copy is the failure reported, since the copy is the earlier
+// step.
+Generated copy_logs_and_generate(const PostRun& run, const BoardPaths& paths) {
   CopiedLogs logs;
   try {
     copy_logs(run, paths, logs);
     const generator::CalendarDate today = generator::local_system_date();
     run_generator(run, today, logs);
-    return today;
+    return {today, std::move(logs.json_lines)};
   } catch (...) {
     if (logs.last) logs.last->wait_until_copied();
     throw;
@@ -147,14 +157,30 @@ void report(const StepFailure& failure) {
   std::fputs(failure_line(failure).c_str(), stderr);
 }
 
-// The files of the list now on the screen (the web page, the art), each
-// written whole or not at all. A failure here is reported and the run goes
-// on, to the next file too: the screen is in place already. False when one
-// failed.
-bool publish(const PostRun& run, const generator::CalendarDate& today,
-             std::vector<std::string>& written) {
-  if (!show::any_output(run.options.outputs)) return true;
-  bool all_written = true;
+// The --json file of the calls now on the screen, whole or not at all. False
+// (and the failure reported) when it cannot be written.
+bool write_json_file(const PostRun& run, const std::string& json_lines,
+                     std::vector<std::string>& written) {
+  if (run.options.listing.json_file.empty()) return true;
+  try {
+    const std::string path = dos_name(json_path(run), step::kWriteJson);
+    write_over(json_lines, path, step::kWriteJson, Durability::synced_to_disk);
+    say(run, "wrote " + path);
+    written.push_back(path);
+    return true;
+  } catch (const StepFailure& failure) {
+    report(failure);
+    return false;
+  }
+}
+
+// The files of the list now on the screen (the JSON file, the web page, the
+// art), each written whole or not at all. A failure here is reported and the
+// run goes on, to the next file too: the screen is in place already. False
+// when one failed.
+bool publish(const PostRun& run, const Generated& generated, std::vector<std::string>& written) {
+  bool all_written = write_json_file(run, generated.json_lines, written);
+  if (!show::any_output(run.options.outputs)) return all_written;
   std::vector<PublishedFile> files;
   for (std::size_t i = 0; i < show::kOutputCount; ++i) {
     if (run.options.outputs[i].empty()) continue;
@@ -166,6 +192,7 @@ bool publish(const PostRun& run, const generator::CalendarDate& today,
     }
   }
   if (files.empty()) return false;
+  const generator::CalendarDate& today = generated.today;
   std::optional<show::Publication> shown;
   try {
     const std::string callers = in_program_dir(run, "CALLERS.BBS", files.front().step);
@@ -284,7 +311,8 @@ namespace {
 // The date of the list the last run made, CALLERS.BBS in the program
 // directory, as MM/DD/YY; "" when there is none.
 std::string date_of_last_list(const PostRun& run) {
-  const std::optional<std::int64_t> written = last_written(in_program_dir(run, "CALLERS.BBS"));
+  const std::optional<std::int64_t> written =
+      last_written(in_program_dir(run, "CALLERS.BBS", step::kFindMark));
   if (!written) return "";
   const auto when = static_cast<std::time_t>(*written);
   std::tm local{};
@@ -305,10 +333,10 @@ int run_steps(const PostRun& run, FoundMark* mark) {
   }
   say(run, "run in " + run.program_dir);
   const BoardPaths paths = board_paths(run.options, run.program_dir, run.cwd);
-  const generator::CalendarDate today = copy_logs_and_generate(run, paths);
+  const Generated generated = copy_logs_and_generate(run, paths);
   install_screen(run, paths);
   std::vector<std::string> written;
-  const bool published = publish(run, today, written);
+  const bool published = publish(run, generated, written);
   say_what_was_done(run, paths, written);
   return published ? 0 : kRunFailed;
 }

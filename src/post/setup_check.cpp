@@ -390,8 +390,8 @@ class SetupCheck {
   void check_published(const std::optional<std::string>& callers) {
     if (!run_.options.listing.json_file.empty()) {
       check(Check::json, [&] {
-        const std::string json = dos_name(json_path(run_), step::kRunGenerator);
-        check_replaceable(json, step::kRunGenerator);
+        const std::string json = dos_name(json_path(run_), step::kWriteJson);
+        check_replaceable(json, step::kWriteJson);
         return printable(json) + " takes a new file from " + printable(user_);
       });
     }

@@ -24,8 +24,10 @@ inline constexpr const char* kFindPaths = "find the paths";
 inline constexpr const char* kCopyLog = "copy the log";
 inline constexpr const char* kRunGenerator = "run the generator";
 inline constexpr const char* kInstallScreen = "install the screen";
-// After the screen is in place, one for each file of the list asked for
-// (--html, --ansi): "write the web page".
+// After the screen is in place, one for each file of the list asked for:
+// the --json file first, then the formats of --html, --ansi ("write the web
+// page").
+inline constexpr const char* kWriteJson = "write the JSON file";
 std::string write_output(const show::OutputFormat& format);
 // The one step of --write-board-batch.
 inline constexpr const char* kWriteBoardBatch = "write the board batch";

@@ -263,11 +263,15 @@ class Board {
     }
     return args;
   }
-  RunResult run(const std::string& program, const std::vector<std::string>& args) const {
+  RunResult run(const std::string& program, const std::vector<std::string>& args,
+                bool traced = false) const {
     RunOptions options;
     options.cwd = (path() / subject_.cwd).string();
     options.input = subject_.input;
     options.env = {"TZ=UTC0", "LC_ALL=C", "LANG=C"};
+    // A sanitizer build's leak check stops the world with ptrace, which a
+    // traced program cannot.
+    if (traced) options.env.push_back("ASAN_OPTIONS=detect_leaks=0");
     options.timeout_seconds = 30;
     return run_program(program, args, options);
   }
@@ -278,7 +282,7 @@ class Board {
     args.push_back("--");
     args.push_back(bin_path(subject_.name));
     for (const std::string& a : command()) args.push_back(a);
-    return run(find_on_path("strace"), args);
+    return run(find_on_path("strace"), args, true);
   }
   std::vector<FileState> outputs() const {
     std::vector<FileState> states;
@@ -302,33 +306,48 @@ std::string joined(const char* const* names, std::size_t count) {
 std::vector<Occurrence> traced_occurrences(const Subject& subject) {
   Board board(subject);
   const fs::path trace = board.path() / ".." / (board.path().filename().string() + ".trace");
-  const RunResult traced =
-      board.run_under_strace({"-o", trace.string(), "-e",
-                              "trace=" + joined(kFileSystemCalls, std::size(kFileSystemCalls))});
+  // Pipes too, which only a runtime makes (a sanitizer's checks of memory
+  // write to one): calls on them are not the program's.
+  const RunResult traced = board.run_under_strace(
+      {"-o", trace.string(), "-e",
+       "trace=pipe,pipe2," + joined(kFileSystemCalls, std::size(kFileSystemCalls))});
   EXPECT_EQ(traced.exit_code, 0) << traced.out << traced.err;
   std::ifstream in(trace);
+  struct Seen {
+    std::string line;
+    bool own;  // a call of the program's own
+  };
   std::map<std::string, std::map<std::string, int>> counts;  // thread, call: count
-  std::map<std::string, int> first;                          // call: the first of the program's own
-  std::map<std::string, std::vector<std::string>> lines;     // call: the lines of its Nth
-  static const std::regex call_line(R"(^(\d+) +([a-z_0-9]+)\((.*)$)");
+  std::map<std::string, std::vector<Seen>> seen;             // call: its Nth, in the first thread
+  std::set<std::string> pipe_ends;
+  static const std::regex call_line(R"(^(\d+) +([a-z_0-9]+)\(((\d+)?.*)$)");
+  static const std::regex made_pipe(R"(^\[(\d+), (\d+)\].* = 0$)");
   // The dynamic loader's calls come before the program's own, which begin with
   // a look at its standard input.
-  bool own = false;
+  bool started = false;
   for (std::string line; std::getline(in, line);) {
     std::smatch m;
     if (!std::regex_match(line, m, call_line)) continue;  // "<... resumed>", "+++ exited"
-    own = own || (m[2] == "fcntl" && m[3].str().rfind("0, F_GETFD)", 0) == 0);
-    const int n = ++counts[m[1]][m[2]];
-    std::vector<std::string>& of_call = lines[m[2]];
-    if (static_cast<int>(of_call.size()) < n) of_call.push_back(m[2].str() + "(" + m[3].str());
-    if (!own) first[m[2]] = n + 1;
+    const std::string call = m[2], args = m[3], fd = m[4];
+    std::smatch ends;
+    if (call == "pipe" || call == "pipe2") {
+      if (std::regex_match(args, ends, made_pipe)) pipe_ends.insert({ends[1], ends[2]});
+      continue;
+    }
+    started = started || (call == "fcntl" && args.rfind("0, F_GETFD)", 0) == 0);
+    const bool on_pipe = !fd.empty() && pipe_ends.contains(fd);
+    if (call == "close") pipe_ends.erase(fd);
+    const int n = ++counts[m[1]][call];
+    std::vector<Seen>& of_call = seen[call];
+    if (static_cast<int>(of_call.size()) < n)
+      of_call.push_back({call + "(" + args, started && !on_pipe});
   }
   fs::remove(trace);
-  EXPECT_TRUE(own) << "no fcntl(0, F_GETFD) in the trace";
+  EXPECT_TRUE(started) << "no fcntl(0, F_GETFD) in the trace";
   std::vector<Occurrence> occurrences;
-  for (const auto& [call, its_lines] : lines) {
-    for (std::size_t i = first.contains(call) ? first[call] - 1 : 0; i < its_lines.size(); ++i) {
-      occurrences.push_back({call, static_cast<int>(i + 1), its_lines[i]});
+  for (const auto& [call, its] : seen) {
+    for (std::size_t i = 0; i < its.size(); ++i) {
+      if (its[i].own) occurrences.push_back({call, static_cast<int>(i + 1), its[i].line});
     }
   }
   return occurrences;
@@ -498,6 +517,40 @@ INSTANTIATE_TEST_SUITE_P(Programs, SyscallFaults,
                            }
                            return name;
                          });
+
+// tsc-post's JSON file is one of the files of the list, written once the
+// screen is in place: one that cannot be written costs the run that file
+// alone, told as a web page's failure is, with the hint a service needs.
+// Its directory stands for a file system the service may not write: every
+// check of it for writing answers EROFS, as a read-only mount does.
+TEST(PostJsonFile, AJsonFileThatCannotBeWrittenLeavesTheNewScreenAndSaysWhatToAllow) {
+  TSC_SKIP_WITHOUT("strace");
+  const Subject& post = kSubjects[3];
+  Board board(post);
+  const fs::path web = board.path() / "WEB";
+  fs::create_directories(web);
+  const std::string json = (web / "calls.jsonl").string();
+  std::vector<std::string> args = {"-f",      "-qq",
+                                   "-o",      "/dev/null",
+                                   "-P",      web.string(),
+                                   "-e",      "inject=faccessat,faccessat2:error=EROFS",
+                                   "--",      bin_path("tsc-post"),
+                                   "--drive", "C=" + board.path().string(),
+                                   "--json",  json};
+  RunOptions options;
+  options.cwd = (board.path() / post.cwd).string();
+  options.env = {"TZ=UTC0", "INVOCATION_ID=0123456789abcdef", "ASAN_OPTIONS=detect_leaks=0"};
+  const RunResult run = run_program(find_on_path("strace"), args, options);
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_EQ(run.err, "tsc-post: write the JSON file: " + json +
+                         ": Read-only file system (the service may write only the directories "
+                         "of ReadWritePaths=: add " +
+                         web.string() + " to ReadWritePaths= in the unit's drop-in)\n");
+  const std::string screen = read_file(board.path() / "BBS/DISP/HELLO9.BBS");
+  EXPECT_NE(screen, kOld);
+  EXPECT_EQ(screen, read_file(board.path() / "BBS/TSC/CALLERS.BBS"));
+  EXPECT_FALSE(fs::exists(json));
+}
 
 }  // namespace
 }  // namespace tsc::test

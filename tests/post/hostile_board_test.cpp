@@ -172,15 +172,16 @@ INSTANTIATE_TEST_SUITE_P(
                                     return b.program_dir() + "/CALLS.JSN";
                                   },
                                   {"--json", "C:\\BBS\\TSC\\CALLS.JSN"},
-                                  "run the generator",
+                                  "write the JSON file",
                                   "symbolic link"},
                       HostileCase{"json_directory_swapped",
                                   [](const BoardLayout& b, const RootsOwn& r) {
                                     planted_link(r.dir.path(), b.board_dir() + "/WEB");
-                                    return b.board_dir() + "/WEB/HELLO9.BBS";
+                                    // Named as the screen's swapped directory is.
+                                    return b.board_dir() + "/WEB";
                                   },
                                   {"--json", "C:\\BBS\\WEB\\HELLO9.BBS"},
-                                  "run the generator",
+                                  "write the JSON file",
                                   "symbolic link"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -282,6 +283,8 @@ TEST(PostWrites, AScreenThatIsCallersBbsSurvivesAFailedRunWhole) {
   }
 }
 
+// Written after the screen, as the files of the list are: the screen is in
+// place, and the JSON file that does not fit stays as it was.
 TEST(PostWrites, AJsonFileThatCannotBeWrittenWholeStaysAsItWas) {
   BoardLayout board;
   // A busy day: its JSON lines are longer than the log and the display file.
@@ -301,9 +304,9 @@ TEST(PostWrites, AJsonFileThatCannotBeWrittenWholeStaysAsItWas) {
       static_cast<long>(std::max(log.size(), board.expected_screen_for(log).size())) + 16;
   EXPECT_EQ(tsc::test::run_with_streams(run), 1);
   EXPECT_EQ(file_bytes(run.error_file),
-            "tsc-post: run the generator: " + json + ": File too large\n");
+            "tsc-post: write the JSON file: " + json + ": File too large\n");
   EXPECT_EQ(file_bytes(json), "the old JSON lines\n");
-  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
+  EXPECT_EQ(file_bytes(board.screen()), board.expected_screen_for(log));
   EXPECT_EQ(temporary_files(board), std::vector<std::string>{});
   // The limit was the JSON file's alone.
   EXPECT_EQ(run_post(board, {board.drive_option(), "--json", json}).exit_code, 0);
