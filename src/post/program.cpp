@@ -76,9 +76,10 @@ constexpr ProgramHelp kHelp{
     "\n"
     "Exit status 0 when the screen is in place or there was nothing to do; 1 when\n"
     "a step failed and the screen was left as it was, or when the screen is in\n"
-    "place but the web page or the art could not be written; 2 for a wrong\n"
-    "command line; 3 when a --marker run failed and could not take the mark\n"
-    "away either. With --check: 0 when a run would succeed, 1 otherwise.\n"};
+    "place but the JSON file, the web page or the art could not be written; 2\n"
+    "for a wrong command line; 3 when a --marker run failed and could not take\n"
+    "the mark away either. With --check: 0 when a run would succeed, 1\n"
+    "otherwise.\n"};
 
 }  // namespace
 

@@ -100,6 +100,7 @@ struct Subject {
   // file under this second name as the sign of it. Null: no pair.
   const char* pair_sign;
   int failure_status;
+  int mark_left_status;  // a run that failed and left the board's mark; 0: none
   // The module of a DOS program's run-time stop, on standard output; null:
   // the failure is a line on standard error, "<name>: ...".
   const char* module;
@@ -153,6 +154,7 @@ const Subject kSubjects[] = {
      {"CALLERS.BBS", "calls.jsonl"},
      nullptr,
      255,
+     0,
      "BBSTSC2",
      nullptr},
     {"tsc-cfg",
@@ -163,6 +165,7 @@ const Subject kSubjects[] = {
      {"BBSTSC.CFG", "POSTCALL.BAT"},
      "BBSTSC.CFG.OLD",
      255,
+     0,
      "TSC-CFG",
      nullptr},
     {"tsc-show",
@@ -173,6 +176,7 @@ const Subject kSubjects[] = {
      {"out.html", "out.ans"},
      nullptr,
      1,
+     0,
      nullptr,
      nullptr},
     {"tsc-post",
@@ -185,6 +189,7 @@ const Subject kSubjects[] = {
       "BBS/TSC/calls.jsonl"},
      nullptr,
      1,
+     3,
      nullptr,
      "BBS/TSC/CALLDONE.FLG"},
 };
@@ -475,7 +480,10 @@ TEST_P(SyscallFaults, EveryOutputIsOldOrNewAndEveryFailureIsOneClearLine) {
         EXPECT_FALSE(must_be_reported(o)) << what << ": the failure was passed over";
         EXPECT_EQ(run.err, ref.run.err) << what;
       } else {
-        EXPECT_EQ(run.exit_code, subject.failure_status) << what << "\n" << run.out << run.err;
+        EXPECT_TRUE(run.exit_code == subject.failure_status ||
+                    (subject.mark_left_status != 0 && run.exit_code == subject.mark_left_status))
+            << what << ": exit status " << run.exit_code << "\n"
+            << run.out << run.err;
         if (!on_message_stream) {
           std::string problem;
           const std::string line = failure_line(subject, run, problem);
