@@ -19,7 +19,10 @@
 #   - on two processors (taskset), bbstsc2 against its one-thread pass;
 #   - tsc-post on a board with a smaller log, against bbstsc2 alone there;
 #   - bbstsc2 on an empty log, against /bin/true.
-# Then the two floors again on the disk, the figure a user sees.
+# Then the two floors again on the disk, the figure a user sees, and the empty
+# log there, where putting the new display file in place costs the rename
+# over the old one (on ext4 the old file's blocks freed and the new one's
+# written out at once).
 # Then the checks that fail the bench: bbstsc2 no slower than grep -c -F
 # looking for every text it looks for; its peak resident memory with one
 # thread under 4 MiB on both logs, and on a 2 GiB log (TSC_BENCH_BIG_MB)
@@ -187,6 +190,11 @@ ratio "bbstsc2, mostly today / read + display file" - 1 -- "$bin/bbstsc2" \
 ratio "one thread, mostly today / read + display file" - 1 -- "${one_thread[@]}" \
   -- "$bin/tsc-bench-floor" read ACTIVITY.1 "$written"
 rm -rf "${disk:?}/other" "${disk:?}/today"
+mkdir "$disk/empty" && cd "$disk/empty"
+printf '%s' "$config" >BBSTSC.CFG
+: >ACTIVITY.1
+ratio "bbstsc2, empty log on the disk / /bin/true" 2.0 200 -- "$bin/bbstsc2" -- /bin/true
+cd "$disk" && rm -rf "${disk:?}/empty"
 
 for figure in "${missed[@]}"; do
   held=no
