@@ -127,8 +127,8 @@ std::string check_fix(Check check, const StepFailure& failure, const std::string
 
 // What the sysop does about a failed check: the file it names is the one to
 // look at, the user the one every run is made as. A fault of the file system
-// itself comes first, then what the check's own file calls for, then what
-// the fault does.
+// itself, or memory running out, comes first, then what the check's own file
+// calls for, then what the fault does.
 std::string fix_for(Check check, const StepFailure& failure, const std::string& user) {
   const std::string& path = failure.path();
   const std::string own = check_fix(check, failure, user);
@@ -139,6 +139,9 @@ std::string fix_for(Check check, const StepFailure& failure, const std::string& 
     case Failure::read_only_file_system:
       return "the file system is read-only here; a service may write only the directories of "
              "its ReadWritePaths=";
+    case Failure::out_of_memory:
+      return "give the run more memory: free some on the host, or raise the limit it runs "
+             "under (ulimit -v, a service's MemoryMax=)";
     case Failure::missing:
       // A missing directory is named itself.
       return unless_own("make the directory as " + user + " (mkdir -p " + path +

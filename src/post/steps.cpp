@@ -33,6 +33,8 @@ Failure failure_of_errno(int err) {
       return Failure::read_only_file_system;
     case EISDIR:
       return Failure::is_directory;
+    case ENOMEM:
+      return Failure::out_of_memory;
     default:
       return Failure::system_error;
   }

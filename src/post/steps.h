@@ -46,6 +46,7 @@ enum class Failure {
   link,                   // ELOOP: a symbolic link in the board's tree
   read_only_file_system,  // EROFS: a read-only mount, or a service's sandbox
   is_directory,           // EISDIR: a directory where a file must be
+  out_of_memory,          // ENOMEM: the system had no memory to give the run
   system_error,           // any other errno: a disk, memory or kernel fault
   // Found by tsc-post itself.
   not_regular,          // a pipe, a device or a socket where a regular file must be

@@ -560,5 +560,28 @@ TEST(PostJsonFile, AJsonFileThatCannotBeWrittenLeavesTheNewScreenAndSaysWhatToAl
   EXPECT_FALSE(fs::exists(json));
 }
 
+// --check makes the list in memory; when the system has none to give, the
+// fix is about memory, not about a file to correct.
+TEST(PostCheck, AGenerationWithoutMemoryPointsAtMemory) {
+  TSC_SKIP_WITHOUT("strace");
+  const Subject& post = kSubjects[3];
+  Board board(post);
+  RunOptions options;
+  options.cwd = (board.path() / post.cwd).string();
+  options.env = {"TZ=UTC0", "ASAN_OPTIONS=detect_leaks=0"};
+  const RunResult run =
+      run_program(find_on_path("strace"),
+                  {"-f", "-qq", "-o", "/dev/null", "-e", "inject=memfd_create:error=ENOMEM", "--",
+                   bin_path("tsc-post"), "--drive", "C=" + board.path().string(), "--check"},
+                  options);
+  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+  const std::size_t at = run.out.find("FAIL generation: memory: Cannot allocate memory; fix: ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::size_t from = run.out.find("; fix: ", at) + 7;
+  const std::string fix = run.out.substr(from, run.out.find('\n', from) - from);
+  EXPECT_NE(fix.find("memory"), std::string::npos) << fix;
+  EXPECT_EQ(fix.find("file"), std::string::npos) << fix;
+}
+
 }  // namespace
 }  // namespace tsc::test
