@@ -4,40 +4,58 @@
 // Each place has an entry for every option, with the same value and every
 // word of --help's summary of it, and no option that --help lacks.
 //
-// --help is the built program's own. --help and --version themselves, which
+// The programs are those of man/summaries.txt; --help is the built program's
+// own. --help and --version themselves, which
 // --help names only in its usage, need an entry but have no summary to hold;
 // the README says once for all programs that they answer both, so its tables
 // leave them out, and "--" (the end of the options) is no option here.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "docs/doc_entries.h"
 #include "manual/manual_source_reader.h"
 #include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace tsc::test {
 namespace {
 
-struct Program {
-  std::string name;
-  // The manual's section for it ("" for tsc-sample-log, which only makes up
-  // logs to try the others with and has no section), and the README section
-  // with the table of its options ("" where the README gives none).
-  std::string manual_section;
-  std::string readme_section;
+// The README sections with a table of a program's options; the README gives
+// none for the others.
+const std::map<std::string, std::string> kReadmeTables = {
+    {"bbstsc2", "Busy and multi-node boards: list options and JSON"},
+    {"tsc-show", "Checking the display file"},
 };
 
-const std::vector<Program> kPrograms = {
-    {"bbstsc2", "Generator: bbstsc2 and its options",
-     "Busy and multi-node boards: list options and JSON"},
-    {"tsc-cfg", "Configuration: tsc-cfg", ""},
-    {"tsc-doc", "Viewer: tsc-doc and its keys", ""},
-    {"tsc-show", "Showing and publishing: tsc-show", "Checking the display file"},
-    {"tsc-post", "Post-call bridge: tsc-post", ""},
-    {"tsc-sample-log", "", ""},
-};
+// tsc-sample-log only makes up logs to try the others with, and the manual
+// has no section of its own for it.
+const std::set<std::string> kWithoutManualSection = {"tsc-sample-log"};
+
+// Every program shipped, from the one list of their summaries.
+std::vector<std::string> programs() {
+  std::vector<std::string> names;
+  std::istringstream lines(read_file(TSC_SOURCE_DIR "/man/summaries.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) names.push_back(line.substr(0, line.find(' ')));
+  }
+  return names;
+}
+
+// The one section of the manual whose name names the program.
+const SourceSection* manual_section(const ManualSource& manual, const std::string& program) {
+  const SourceSection* found = nullptr;
+  for (const SourceSection& section : manual.sections) {
+    if (section.name.find(program) == std::string::npos) continue;
+    EXPECT_EQ(found, nullptr) << "two sections of the manual name " << program;
+    found = &section;
+  }
+  return found;
+}
 
 std::vector<DocEntry> help_of(const std::string& program) {
   const RunResult help = run_program(bin_path(program), {"--help"});
@@ -92,20 +110,28 @@ void expect_documented(const std::vector<DocEntry>& help, const std::vector<DocE
 
 TEST(OptionDocs, EveryOptionOfHelpIsInEachPlaceWithItsMeaningAndNoOtherIs) {
   const ManualSource manual = read_manual_source(shipped_manual_path());
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.name);
-    const std::vector<DocEntry> help = help_of(program.name);
+  const std::vector<std::string> names = programs();
+  ASSERT_GE(names.size(), 6u);
+  for (const std::string& program : names) {
+    SCOPED_TRACE(program);
+    const std::vector<DocEntry> help = help_of(program);
     ASSERT_FALSE(help.empty());
-    expect_documented(help, man_entries(TSC_SOURCE_DIR "/man/" + program.name + ".1", "OPTIONS"),
-                      program.name + "(1)", true);
-    if (!program.manual_section.empty()) {
-      expect_documented(help, manual_entries(section_named(manual, program.manual_section), true),
-                        "the manual's \"" + program.manual_section + "\"", true);
+    expect_documented(help, man_entries(TSC_SOURCE_DIR "/man/" + program + ".1", "OPTIONS"),
+                      program + "(1)", true);
+    const SourceSection* section = manual_section(manual, program);
+    if (kWithoutManualSection.contains(program)) {
+      EXPECT_EQ(section, nullptr) << "the manual has a section for " << program << " now";
+    } else if (section == nullptr) {
+      ADD_FAILURE() << "no section of the manual names " << program;
+    } else {
+      expect_documented(help, manual_entries(*section, true),
+                        "the manual's \"" + section->name + "\"", true);
     }
-    if (!program.readme_section.empty()) {
-      const std::vector<DocEntry> table = readme_entries(program.readme_section);
-      EXPECT_FALSE(table.empty()) << "no table under \"" << program.readme_section << "\"";
-      expect_documented(help, table, "the README's \"" + program.readme_section + "\"", false);
+    const auto table = kReadmeTables.find(program);
+    if (table != kReadmeTables.end()) {
+      const std::vector<DocEntry> rows = readme_entries(table->second);
+      EXPECT_FALSE(rows.empty()) << "no table under \"" << table->second << "\"";
+      expect_documented(help, rows, "the README's \"" + table->second + "\"", false);
     }
   }
 }
