@@ -48,6 +48,9 @@ class KilledNotify : public NotifyTest {
     all.push_back("--once");
     tsc::test::RunOptions options;
     options.cwd = dir_.path();
+    // The sanitizers' leak check cannot run under ptrace; the runs without
+    // strace still have it.
+    options.env = {"ASAN_OPTIONS=detect_leaks=0"};
     last_ = tsc::test::run_program(tsc::test::find_on_path("strace"), all, options);
     return last_.exit_code;
   }
