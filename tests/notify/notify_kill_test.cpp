@@ -83,6 +83,7 @@ TEST_F(KilledNotify, AKillAtAnyCallOfADeliveryLosesNoCallAndSendsNoneTwiceButThe
         break;
       }
       ++kills;
+      ASSERT_TRUE(server.wait_idle(10));
       const std::vector<std::string> sent_before_kill = users_in(server.requests(), before);
       // The state is the old one (none) or one the program wrote whole.
       if (dir_.exists("notify.state")) {

@@ -309,6 +309,7 @@ struct TestHttpServer::State {
   std::vector<HttpRequest> requests;
   int listener = -1;         // -1 while stopped
   std::vector<int> retired;  // closed by the thread, which alone polls them
+  int busy = 0;              // connections taken and not yet done with
   bool ending = false;
   std::thread thread;
   std::vector<std::thread> connections;
@@ -332,12 +333,18 @@ struct TestHttpServer::State {
         continue;
       }
       if (listening < 0 || !(p[1].revents & POLLIN)) continue;
+      // Taken under the lock, so that wait_idle sees it waiting or busy.
+      std::lock_guard<std::mutex> hold(lock);
       const int fd = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) continue;
       // Each connection in a thread of its own, so that a slow answer keeps
       // no other client waiting.
-      std::lock_guard<std::mutex> hold(lock);
-      connections.emplace_back([this, fd] { one_connection(fd); });
+      ++busy;
+      connections.emplace_back([this, fd] {
+        one_connection(fd);
+        std::lock_guard<std::mutex> done(lock);
+        --busy;
+      });
     }
   }
 
@@ -451,6 +458,21 @@ void TestHttpServer::start() {
 std::vector<HttpRequest> TestHttpServer::requests() const {
   std::lock_guard<std::mutex> hold(state_->lock);
   return state_->requests;
+}
+
+bool TestHttpServer::wait_idle(double seconds) const {
+  const auto start = std::chrono::steady_clock::now();
+  while (seconds_since(start) < seconds) {
+    bool idle;
+    {
+      std::lock_guard<std::mutex> hold(state_->lock);
+      pollfd p{state_->listener, POLLIN, 0};
+      idle = state_->busy == 0 && (state_->listener < 0 || ::poll(&p, 1, 0) == 0);
+    }
+    if (idle) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 bool TestHttpServer::wait_for_requests(std::size_t count, double seconds) const {

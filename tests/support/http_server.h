@@ -65,6 +65,9 @@ class TestHttpServer {
   void start();
 
   std::vector<HttpRequest> requests() const;
+  // Waits up to `seconds` until no connection waits to be taken or is being
+  // served: after a client has gone, everything it sent is then recorded.
+  bool wait_idle(double seconds) const;
   // Waits up to `seconds` until at least `count` requests have been read.
   bool wait_for_requests(std::size_t count, double seconds) const;
 
