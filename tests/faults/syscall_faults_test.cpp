@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -581,6 +582,68 @@ TEST(PostCheck, AGenerationWithoutMemoryPointsAtMemory) {
   const std::string fix = run.out.substr(from, run.out.find('\n', from) - from);
   EXPECT_NE(fix.find("memory"), std::string::npos) << fix;
   EXPECT_EQ(fix.find("file"), std::string::npos) << fix;
+}
+
+// A limit on the size of files (ulimit -f, a service's LimitFSIZE=) is a
+// failed write, reported as one, not a signal that ends tsc-post without a
+// word and leaves its temporary file: the shell leaves SIGXFSZ at its default.
+TEST(PostFileSizeLimit, IsAFailedWriteWithItsLine) {
+  const Subject& post = kSubjects[3];
+  Board board(post);
+  RunOptions options;
+  options.cwd = (board.path() / post.cwd).string();
+  options.env = {"TZ=UTC0"};
+  const RunResult run = run_program("/bin/sh",
+                                    {"-c", "ulimit -f 1; exec \"$0\" --drive \"C=$1\"",
+                                     bin_path("tsc-post"), board.path().string()},
+                                    options);
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find(": File too large\n"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(read_file(board.path() / "BBS/DISP/HELLO9.BBS"), kOld);
+  for (const std::string& name : entries_below(board.path())) {
+    EXPECT_FALSE(is_temporary(name)) << name;
+  }
+}
+
+// The display file goes out in whole buffers of 64 KiB, every write but the
+// last starting and ending on a block's edge.
+TEST(DisplayFileWrites, AreWholeBuffersButTheLast) {
+  TSC_SKIP_WITHOUT("strace");
+  TempDir dir;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 2000; ++i) {
+    lines.push_back(generator::test::kSeparator);
+    lines.push_back("10:00 CALLER NUMBER " + std::to_string(i) + " [1] - Town at 2400 bps " +
+                    utc_date());
+  }
+  write_file(fs::path(dir.path()) / "ACTIVITY.1", generator::test::dos_text(lines));
+  write_file(fs::path(dir.path()) / "BBSTSC.CFG", "OFF\r\n 0 \r\nWelcome\r\n");
+  RunOptions options;
+  options.cwd = dir.path();
+  options.env = {"TZ=UTC0", "ASAN_OPTIONS=detect_leaks=0"};
+  const std::string trace = dir.file("trace");
+  const RunResult run =
+      run_program(find_on_path("strace"),
+                  {"-qq", "-o", trace, "-e", "trace=openat,write", bin_path("bbstsc2")}, options);
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  std::ifstream in(trace);
+  static const std::regex opened(R"(^openat\(\d+, "\.CALLERS\.BBS\.[0-9a-f]{8}".* = (\d+)$)");
+  std::string fd;
+  std::vector<long> sizes;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, opened)) fd = m[1];
+    static const std::regex written(R"(^write\((\d+), .* = (\d+)$)");
+    if (!fd.empty() && std::regex_match(line, m, written) && m[1] == fd) {
+      sizes.push_back(std::stol(m[2]));
+    }
+  }
+  ASSERT_GT(sizes.size(), 2u) << "the display file of 2000 rows in fewer writes than three";
+  for (std::size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i] % 65536, 0) << i;
+  long total = 0;
+  for (long size : sizes) total += size;
+  EXPECT_EQ(total, static_cast<long>(read_file(dir.file("CALLERS.BBS")).size()));
 }
 
 }  // namespace
