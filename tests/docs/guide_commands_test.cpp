@@ -141,10 +141,10 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
 TEST(GuideCommands, EveryMarkedBlockIsOneThisTestKnows) {
   // Each name below is run or checked by a test of this file; a block the
   // guide adds must be given its check here.
-  const std::vector<std::string> known = {"suite",         "one-test",     "gtest-filter",
-                                          "sanitize-fuzz", "tmux-tests",   "browser-tests",
-                                          "dosbox-tests",  "booted-tests", "record-screens",
-                                          "format-check",  "bench"};
+  const std::vector<std::string> known = {"suite",          "one-test",     "gtest-filter",
+                                          "sanitize-fuzz",  "tmux-tests",   "x-terminal-tests",
+                                          "browser-tests",  "dosbox-tests", "booted-tests",
+                                          "record-screens", "format-check", "bench"};
   std::vector<std::string> marked;
   for (const auto& [name, text] : guide_blocks("command")) marked.push_back(name);
   std::vector<std::string> sorted = known;
@@ -179,6 +179,7 @@ struct Group {
 TEST(GuideCommands, EachGroupOfRealPartsSelectsTestsThatNeedThatPart) {
   ScratchCheckout checkout;
   for (const Group& group : std::vector<Group>{{"tmux-tests", "tmux", false},
+                                               {"x-terminal-tests", "Xvfb", true},
                                                {"browser-tests", "chromium", true},
                                                {"dosbox-tests", "dosbox", true},
                                                {"booted-tests", "systemd-nspawn", true}}) {
