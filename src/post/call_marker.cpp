@@ -88,10 +88,15 @@ std::string write_board_batch(const PostOptions& options, const std::string& pro
                               const std::string& cwd) {
   constexpr const char* kStep = step::kWriteBoardBatch;
   std::string program_dir_dos = options.program_dir;
+  const std::string answers = postcall_path(program_dir);
   if (path_kind(program_dir_dos) != PathKind::dos_path) {
+    if (!file_exists(answers)) {
+      throw StepFailure(Failure::missing, kStep, answers,
+                        "No such file or directory: run tsc-cfg in the program directory first; "
+                        "the board's batch is written from its answers");
+    }
     program_dir_dos = read_answers(program_dir).program_dir;
   }
-  const std::string answers = postcall_path(program_dir);
   if (path_kind(program_dir_dos) != PathKind::dos_path) {
     throw StepFailure(Failure::board_batch_refused, kStep, answers,
                       "the program directory \"" + printable(program_dir_dos) +

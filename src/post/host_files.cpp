@@ -102,6 +102,7 @@ std::uint64_t copy_bytes(const FileDescriptor& from, const FileDescriptor& to,
 // what the entry is now.
 struct Target {
   PlaceInDirectory place;
+  uid_t dir_owner = 0;
   bool exists = false;
   struct stat old {};
 };
@@ -110,7 +111,9 @@ Target look_at_target(const std::string& target, const std::string& step) {
   Target t;
   int err = 0;
   t.place = open_parent_guarded(target, err);
-  if (!t.place.dir.is_open()) fail_with_errno(step, directory_of(target), err);
+  if (!t.place.dir.is_open()) fail_on_directory(step, directory_of(target), err);
+  struct stat dir;
+  if (fstat(t.place.dir.get(), &dir) == 0) t.dir_owner = dir.st_uid;
   t.exists = uninterrupted([&] {
                return fstatat(t.place.dir.get(), t.place.name.c_str(), &t.old, AT_SYMLINK_NOFOLLOW);
              }) == 0;
@@ -118,26 +121,31 @@ Target look_at_target(const std::string& target, const std::string& step) {
   return t;
 }
 
-Failure failure_of(Refusal refusal, int err) {
+// Why `target`, in the directory `t` looked at, cannot be replaced: `err` and
+// the refusal of Replacement.
+[[noreturn]] void refused(const Target& t, const std::string& step, const std::string& target,
+                          int err, Refusal refusal) {
+  Failure kind = failure_of_errno(err);
   switch (refusal) {
     case Refusal::none:
-      break;
+      fail_with_errno(step, target, err);
+    case Refusal::directory:
+      // Named itself, and whose it is: its owner can give it, or let it be written.
+      if (err == EACCES || err == EPERM) {
+        kind = t.dir_owner == geteuid() ? Failure::directory_not_writable : Failure::not_owner;
+      }
+      throw StepFailure(kind, step, directory_of(target), errno_reason(target, err), err);
     case Refusal::link:
-      return Failure::link;
+      kind = Failure::link;
+      break;
     case Refusal::not_regular:
-      return Failure::not_regular;
+      kind = Failure::not_regular;
+      break;
     case Refusal::read_only:
-      return Failure::read_only_file;
+      kind = Failure::read_only_file;
+      break;
   }
-  return failure_of_errno(err);
-}
-
-[[noreturn]] void refused(const std::string& step, const std::string& target, int err,
-                          Refusal refusal) {
-  if (const char* why = refusal_text(refusal)) {
-    throw StepFailure(failure_of(refusal, err), step, target, why, err);
-  }
-  fail_with_errno(step, target, err);
+  throw StepFailure(kind, step, target, refusal_text(refusal), err);
 }
 
 void replace(Target t, const std::string& target, const std::string& step, Durability durability,
@@ -145,7 +153,7 @@ void replace(Target t, const std::string& target, const std::string& step, Durab
   const bool synced = durability == Durability::synced_to_disk;
   Replacement replacement;
   if (int err = replacement.begin_at(std::move(t.place.dir), t.place.name, old_file)) {
-    refused(step, target, err, replacement.refusal());
+    refused(t, step, target, err, replacement.refusal());
   }
   fill(replacement.file());
   if (int err = replacement.finish(synced)) fail_with_errno(step, target, err);
@@ -186,7 +194,7 @@ void check_replaceable(const std::string& target, const std::string& step, OldFi
   const Target t = look_at_target(target, step);
   Refusal refusal = Refusal::none;
   if (int err = Replacement::check_at(t.place.dir.get(), t.place.name, old_file, refusal)) {
-    refused(step, target, err, refusal);
+    refused(t, step, target, err, refusal);
   }
 }
 
@@ -275,7 +283,7 @@ void check_log_copy(const std::string& source, const std::string& target, const 
   }
   Refusal refusal = Refusal::none;
   if (int err = Replacement::check_at(dirfd, t.place.name, OldFile::any, refusal)) {
-    refused(step, target, err, refusal);
+    refused(t, step, target, err, refusal);
   }
 }
 
@@ -301,7 +309,7 @@ std::string read_batch_file(const std::string& path, const std::string& step) {
 void check_directory(const std::string& dir, const std::string& step) {
   int err = 0;
   const FileDescriptor fd = open_guarded(dir, O_PATH | O_DIRECTORY, 0, err);
-  if (!fd.is_open()) fail_with_errno(step, dir, err);
+  if (!fd.is_open()) fail_on_directory(step, dir, err);
 }
 
 void check_removable(const std::string& path, const std::string& step) {

@@ -1,5 +1,8 @@
 #include "post/post_call.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -306,10 +309,6 @@ std::string published_bytes(const PostRun& run, const PublishedFile& file,
   return file.format->bytes(shown, run.options.output_settings);
 }
 
-namespace {
-
-// The date of the list the last run made, CALLERS.BBS in the program
-// directory, as MM/DD/YY; "" when there is none.
 std::string date_of_last_list(const PostRun& run) {
   const std::optional<std::int64_t> written =
       last_written(in_program_dir(run, "CALLERS.BBS", step::kFindMark));
@@ -320,10 +319,28 @@ std::string date_of_last_list(const PostRun& run) {
   return generator::run_date_text({local.tm_mday, local.tm_mon + 1, local.tm_year + 1900});
 }
 
+void require_program_dir(const PostRun& run) {
+  if (file_exists(in_program_dir(run, "BBSTSC.CFG", step::kFindProgramDir)) ||
+      file_exists(postcall_path(run.program_dir))) {
+    return;
+  }
+  std::string reason = "holds neither BBSTSC.CFG nor POSTCALL.BAT, so it is no program directory";
+  if (run.options.program_dir.empty()) {
+    reason += " (the current directory is the program directory unless --program-dir names one)";
+  }
+  // Whether its user may make files there too, for the fix.
+  const int closed = faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : EACCES;
+  throw StepFailure(Failure::not_program_dir, step::kFindProgramDir, run.program_dir, reason,
+                    closed);
+}
+
+namespace {
+
 // The steps under the lock; `mark` is the call mark a --marker run found, or
 // null.
 int run_steps(const PostRun& run, FoundMark* mark) {
   enter_directory(run.program_dir, step::kEnterProgramDir);
+  require_program_dir(run);
   RunLock lock(in_program_dir(run, kLockFileName, step::kLock), step::kLock);
   // The mark is taken before the log is read, so a call that ends after
   // this point leaves a new mark and gets a run of its own.

@@ -51,6 +51,15 @@ inline constexpr int kMarkLeft = 3;   // a --marker run failed and could not tak
 // the same run again at once. Each failure is a line on standard error.
 int post_call(const PostRun& run);
 
+// StepFailure when the program directory, the current one, holds neither
+// BBSTSC.CFG nor POSTCALL.BAT: a run started in some other directory. Its
+// error is EACCES when the run's user may not make files there either.
+void require_program_dir(const PostRun& run);
+
+// The date (MM/DD/YY) of the list the last run made, CALLERS.BBS in the
+// program directory; "" when there is none.
+std::string date_of_last_list(const PostRun& run);
+
 // The Linux path of `name` in the program directory, spelt as it is there.
 // A directory that cannot be read is the failure of `step`.
 std::string in_program_dir(const PostRun& run, std::string_view name, const std::string& step);

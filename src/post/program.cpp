@@ -78,8 +78,8 @@ constexpr ProgramHelp kHelp{
     "a step failed and the screen was left as it was, or when the screen is in\n"
     "place but the JSON file, the web page or the art could not be written; 2\n"
     "for a wrong command line; 3 when a --marker run failed and could not take\n"
-    "the mark away either. With --check: 0 when a run would succeed, 1\n"
-    "otherwise.\n"};
+    "the mark away either. With --check: 0 when a run would succeed and the\n"
+    "board would see its screen, 1 otherwise.\n"};
 
 }  // namespace
 

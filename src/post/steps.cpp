@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "post/fixes.h"
 #include "shared/message_line.h"
 #include "shared/path_text.h"
 
@@ -28,7 +29,7 @@ Failure failure_of_errno(int err) {
     case EPERM:
       return Failure::no_access;
     case ELOOP:
-      return Failure::link;
+      return Failure::through_link;
     case EROFS:
       return Failure::read_only_file_system;
     case EISDIR:
@@ -58,9 +59,17 @@ void fail_with_errno(const std::string& step, const std::string& path, int err) 
   throw StepFailure(failure_of_errno(err), step, path, errno_reason(path, err), err);
 }
 
+void fail_on_directory(const std::string& step, const std::string& dir, int err) {
+  if (err != ENOENT) fail_with_errno(step, dir, err);
+  throw StepFailure(Failure::missing_directory, step, dir, errno_reason(dir, err), err);
+}
+
 std::string failure_line(const StepFailure& failure) {
+  // A directory that takes no new file is the one fault whose fix the run
+  // can tell by itself.
+  const std::string fix = directory_fix(failure, fix_context_of_journal());
   return "tsc-post: " + failure.step() + ": " + printable(failure.path()) + ": " +
-         printable(failure.reason()) + "\n";
+         printable(failure.reason()) + (fix.empty() ? "" : "; fix: " + printable(fix)) + "\n";
 }
 
 }  // namespace tsc::post

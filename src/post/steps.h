@@ -43,21 +43,26 @@ enum class Failure {
   // From the errno of a failed call (see fail_with_errno).
   missing,                // ENOENT: the file, or a directory on the way, is not there
   no_access,              // EACCES, EPERM: the run's user may not
-  link,                   // ELOOP: a symbolic link in the board's tree
+  through_link,           // ELOOP: a symbolic link on the way, in the board's tree
   read_only_file_system,  // EROFS: a read-only mount, or a service's sandbox
   is_directory,           // EISDIR: a directory where a file must be
   out_of_memory,          // ENOMEM: the system had no memory to give the run
   system_error,           // any other errno: a disk, memory or kernel fault
   // Found by tsc-post itself.
-  not_regular,          // a pipe, a device or a socket where a regular file must be
-  read_only_file,       // the owner's write bit is clear: the file is kept as it is
-  too_large,            // far larger than such a file can be
-  no_linux_path,        // a DOS path whose drive has no --drive, or no full path
-  not_as_written,       // POSTCALL.BAT is not the file tsc-cfg writes
-  node_twice,           // two --log files of one node
-  generator_stop,       // the generator's run-time stop, naming its file
-  cannot_become_owner,  // a run started by root could not become the owner
-  board_batch_refused,  // --write-board-batch would lose a file or cannot work
+  missing_directory,       // a directory a run works in or writes into is not there
+  not_owner,               // a directory to make files in belongs to another user
+  directory_not_writable,  // the run's user owns that directory but may not write it
+  link,                    // the file itself is a symbolic link: nothing goes through it
+  not_program_dir,         // the directory holds neither BBSTSC.CFG nor POSTCALL.BAT
+  not_regular,             // a pipe, a device or a socket where a regular file must be
+  read_only_file,          // the owner's write bit is clear: the file is kept as it is
+  too_large,               // far larger than such a file can be
+  no_linux_path,           // a DOS path whose drive has no --drive, or no full path
+  not_as_written,          // POSTCALL.BAT is not the file tsc-cfg writes
+  node_twice,              // two --log files of one node
+  generator_stop,          // the generator's run-time stop, naming its file
+  cannot_become_owner,     // a run started by root could not become the owner
+  board_batch_refused,     // --write-board-batch would lose a file or cannot work
 };
 
 // A file failure of tsc-post's (shared/file_failure.h), with the step it
@@ -92,8 +97,14 @@ std::string errno_reason(const std::string& path, int err);
 // The failure with errno_reason, of the errno's kind.
 [[noreturn]] void fail_with_errno(const std::string& step, const std::string& path, int err);
 
+// The same for a directory that must be there: one that is not is
+// Failure::missing_directory.
+[[noreturn]] void fail_on_directory(const std::string& step, const std::string& dir, int err);
+
 // "tsc-post: <step>: <path>: <reason>" and a line end, one line whatever the
-// path and the reason hold: bytes outside printable ASCII as \xNN.
+// path and the reason hold: bytes outside printable ASCII as \xNN. For a
+// directory that takes no new file, "; fix: " and its fix (post/fixes.h)
+// before the line end.
 std::string failure_line(const StepFailure& failure);
 
 }  // namespace tsc::post

@@ -239,6 +239,7 @@ int Replacement::begin(const std::string& path, OldFile old_file) {
 const char* refusal_text(Refusal refusal) {
   switch (refusal) {
     case Refusal::none:
+    case Refusal::directory:
       return nullptr;
     case Refusal::link:
       return "is a symbolic link; nothing is written through it";
@@ -274,6 +275,7 @@ int Replacement::check_at(int dirfd, const std::string& name, OldFile old_file, 
   }
   // The new file is made in the directory.
   if (uninterrupted([&] { return ::faccessat(dirfd, ".", W_OK | X_OK, AT_EACCESS); }) != 0) {
+    refusal = Refusal::directory;
     return errno;
   }
   return 0;

@@ -75,9 +75,11 @@ enum class Refusal {
   link,         // a symbolic link, while paths are guarded (ELOOP)
   not_regular,  // a device or a pipe, while paths are guarded (EACCES)
   read_only,    // its owner's write bit is clear (EACCES)
+  directory,    // the directory takes no new file: the errno is about it
 };
 
-// The refusal in words ("is a symbolic link; ..."), or null for none.
+// The refusal in words ("is a symbolic link; ..."), or null where the errno
+// says it.
 const char* refusal_text(Refusal refusal);
 
 // A file put in place of an old one whole, as the user names it:

@@ -1,6 +1,7 @@
 #include "post/board_layout.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,11 +112,17 @@ tsc::test::RunResult run_post(const BoardLayout& board, const std::vector<std::s
 }
 
 tsc::test::RunResult run_post_as_root(const BoardLayout& board,
-                                      const std::vector<std::string>& args) {
+                                      const std::vector<std::string>& args,
+                                      const std::string& cwd) {
   tsc::test::RunOptions options;
-  options.cwd = board.program_dir();
+  options.cwd = cwd.empty() ? board.program_dir() : cwd;
   options.timeout_seconds = 30;
   return tsc::test::run_program(tsc::test::bin_path("tsc-post"), args, options);
+}
+
+std::string board_user_name() {
+  const passwd* user = getpwuid(geteuid() == 0 ? kBoardUser : geteuid());
+  return user != nullptr ? user->pw_name : "uid " + std::to_string(geteuid());
 }
 
 }  // namespace tsc::post::test

@@ -54,9 +54,14 @@ tsc::test::RunResult run_post(const BoardLayout& board, const std::vector<std::s
                               const std::vector<std::string>& env = {});
 
 // tsc-post started by the test's own user (root, when the suite runs as
-// root) in the program directory, run to its end.
+// root) in `cwd` (empty: the program directory), run to its end.
 tsc::test::RunResult run_post_as_root(const BoardLayout& board,
-                                      const std::vector<std::string>& args);
+                                      const std::vector<std::string>& args,
+                                      const std::string& cwd = "");
+
+// The board's user by name: nobody (uid 65534) when the suite runs as root,
+// else the test's own user.
+std::string board_user_name();
 
 // The whole file, or "" when it cannot be read.
 std::string file_bytes(const std::string& path);

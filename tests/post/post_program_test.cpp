@@ -244,13 +244,44 @@ INSTANTIATE_TEST_SUITE_P(
                     "install the screen",
                     [](const BoardLayout& b) { return b.screen(); },
                     "is read-only (its owner's write bit is clear)"},
+        // The directory is named, and the fix.
         FailureCase{"screen_directory_read_only",
                     [](const BoardLayout& b) { chmod((b.drive() + "/BBS/DISP").c_str(), 0555); },
                     {},
                     "install the screen",
-                    [](const BoardLayout& b) { return b.screen(); },
-                    "Permission denied"}),
+                    [](const BoardLayout& b) { return b.drive() + "/BBS/DISP"; },
+                    "Permission denied; fix: give its owner the right to make files in it: sudo "
+                    "-u "},
+        // Started in a directory that is none, the run says which one it
+        // took, and why.
+        FailureCase{"not_in_a_program_directory",
+                    [](const BoardLayout& b) {
+                      std::filesystem::remove(b.program_dir() + "/BBSTSC.CFG");
+                      std::filesystem::remove(b.program_dir() + "/POSTCALL.BAT");
+                    },
+                    {},
+                    "find the program directory",
+                    [](const BoardLayout& b) { return b.program_dir(); },
+                    "holds neither BBSTSC.CFG nor POSTCALL.BAT, so it is no program directory (the "
+                    "current directory is the program directory unless --program-dir names "
+                    "one)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A screen's directory made root's by mistake: the journal's line names the
+// directory and the command that gives it back.
+TEST(PostRun, AScreenDirectoryOfAnotherUserIsNamedWithItsFix) {
+  if (geteuid() != 0) GTEST_SKIP() << "gives a directory to root; the suite does not run as root";
+  BoardLayout board;
+  const std::string disp = board.drive() + "/BBS/DISP";
+  ASSERT_EQ(chown(disp.c_str(), 0, 0), 0);
+  RunResult run = run_post(board, {board.drive_option()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "tsc-post: install the screen: " + disp +
+                         ": Permission denied; fix: give it to nobody, who runs tsc-post: sudo "
+                         "chown nobody " +
+                         disp + "\n");
+  EXPECT_EQ(file_bytes(board.screen()), kOldScreen);
+}
 
 TEST(PostRun, ALinkedScreenKeepsItsTarget) {
   // The failure case above, from the side of the file the link points to.
@@ -366,6 +397,19 @@ TEST(BoardBatch, WritesTheMarkBatchFromTheAnswers) {
             "@echo off\r\n"
             "rem The call has ended: tsc-post on the host updates the callers list.\r\n"
             "echo call ended> C:\\BBS\\TSC\\CALLDONE.FLG\r\n");
+}
+
+// Written from the answers tsc-cfg left: before tsc-cfg, the line says so.
+TEST(BoardBatch, BeforeTscCfgTheLineSaysToRunItFirst) {
+  BoardLayout board;
+  std::filesystem::remove(board.program_dir() + "/POSTCALL.BAT");
+  RunResult run =
+      run_post(board, {board.drive_option(), "--write-board-batch", "C:\\BBS\\POSTCALL.BAT"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "tsc-post: write the board batch: " + board.program_dir() +
+                         "/POSTCALL.BAT: No such file or directory: run tsc-cfg in the program "
+                         "directory first; the board's batch is written from its answers\n");
+  EXPECT_FALSE(std::filesystem::exists(board.board_dir() + "/POSTCALL.BAT"));
 }
 
 TEST(BoardBatch, ReplacesOnlyBatchFilesItKnows) {
