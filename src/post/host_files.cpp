@@ -130,10 +130,11 @@ Target look_at_target(const std::string& target, const std::string& step) {
     case Refusal::none:
       fail_with_errno(step, target, err);
     case Refusal::directory:
-      // Named itself, and whose it is: its owner can give it, or let it be written.
-      if (err == EACCES || err == EPERM) {
-        kind = t.dir_owner == geteuid() ? Failure::directory_not_writable : Failure::not_owner;
-      }
+      // Kept from it, the run names the directory and whose it is: its owner
+      // can give it away, or let it be written. (A read-only file system
+      // names the file, with the directory to add to a service's sandbox.)
+      if (err != EACCES && err != EPERM) fail_with_errno(step, target, err);
+      kind = t.dir_owner == geteuid() ? Failure::directory_not_writable : Failure::not_owner;
       throw StepFailure(kind, step, directory_of(target), errno_reason(target, err), err);
     case Refusal::link:
       kind = Failure::link;
