@@ -7,6 +7,8 @@
 #include "shared/command_line.h"
 #include "shared/console.h"
 #include "shared/file_descriptor.h"
+#include "shared/root_run.h"
+#include "shared/run_time_stop.h"
 
 namespace tsc::configure {
 
@@ -34,6 +36,7 @@ int run(int argc, char** argv) {
   open_closed_standard_streams();
   take_file_size_limit_as_write_error();
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
+  if (!act_as_owner("tsc-cfg", {"BBSTSC.CFG", "POSTCALL.BAT"})) return kStopExitCode;
   Console console = Console::for_standard_output();
   AnswerInput input = AnswerInput::for_standard_input();
   return run_with_stop(console, "TSC-CFG", [&] { return run_dialogue(console, input); });

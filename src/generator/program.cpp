@@ -11,6 +11,7 @@
 #include "shared/dos_file.h"
 #include "shared/file_descriptor.h"
 #include "shared/pc_colour.h"
+#include "shared/root_run.h"
 #include "shared/run_time_stop.h"
 #include "shared/text_file.h"
 
@@ -270,6 +271,16 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
   return 0;
 }
 
+// The files of a run, whose directories decide whom a run started by root
+// is made as.
+std::vector<std::string> files_of(const GeneratorOptions& options) {
+  std::vector<std::string> files = {std::string(kCallersName), std::string(kConfigName)};
+  if (options.logs.empty()) files.emplace_back(kLogName);
+  files.insert(files.end(), options.logs.begin(), options.logs.end());
+  if (!options.json_file.empty()) files.push_back(options.json_file);
+  return files;
+}
+
 GeneratorOutcome stopped(Console& console, const RunTimeStop& stop) {
   console.end();
   return {kStopExitCode, stop.text(), stop_message(stop, kModule), stop.file(), stop.error()};
@@ -335,6 +346,7 @@ int run(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   ReadOptions read = read_generator_options(args);
   if (!read.error.empty()) return refuse_command_line(kHelp, read.error);
+  if (!act_as_owner("bbstsc2", files_of(read.options))) return kStopExitCode;
   Console console = Console::for_standard_output();
   return run_generator(console, local_system_date(), read.options);
 }

@@ -2,15 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
+#include <linux/falloc.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -18,7 +23,9 @@
 #include "shared/ascii_case.h"
 #include "shared/dos_file.h"
 #include "shared/guarded_path.h"
+#include "shared/message_line.h"
 #include "shared/path_text.h"
+#include "shared/root_run.h"
 #include "shared/temporary_file.h"
 
 namespace tsc::post {
@@ -33,8 +40,9 @@ struct Source {
   struct stat st {};
 };
 
-// A file tsc-post reads from the board: a regular one, opened without waiting.
-Source open_source(const std::string& path, const std::string& step) {
+// A file tsc-post reads: a regular one, opened without waiting; from the
+// board, one a run started by root may read (shared/root_run.h).
+Source open_source(const std::string& path, const std::string& step, Origin origin) {
   Source source;
   int err = 0;
   source.fd = open_guarded(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, err);
@@ -46,6 +54,10 @@ Source open_source(const std::string& path, const std::string& step) {
   if (!S_ISREG(source.st.st_mode)) {
     throw StepFailure(Failure::not_regular, step, path,
                       "is not a regular file (a pipe or a device); nothing is read");
+  }
+  if (origin == Origin::board) {
+    const std::string refused = refused_source(source.st);
+    if (!refused.empty()) throw StepFailure(Failure::not_ones_own, step, path, refused, EPERM);
   }
   if (int err = stop_non_blocking(source.fd.get())) fail_with_errno(step, path, err);
   return source;
@@ -62,18 +74,34 @@ bool is_write_error(int err) {
   return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EROFS;
 }
 
-// Copies the rest of `from` to `to` from their current offsets, but no more
-// than `limit` bytes: by the kernel where it can, read and write otherwise.
-// Returns the bytes copied.
-std::uint64_t copy_bytes(const FileDescriptor& from, const FileDescriptor& to,
-                         const std::string& source, const std::string& target,
-                         const std::string& step, std::uint64_t limit = UINT64_MAX) {
+// Writes every byte of `bytes` at `offset` of `to`, whatever the kernel takes
+// at a time.
+void write_at(const FileDescriptor& to, std::string_view bytes, off_t offset,
+              const std::string& target, const std::string& step) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t put = uninterrupted([&] {
+      return pwrite(to.get(), bytes.data() + done, bytes.size() - done,
+                    offset + static_cast<off_t>(done));
+    });
+    if (put <= 0) fail_with_errno(step, target, put < 0 ? errno : EIO);
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+// Copies `length` bytes at `offset` of `from` to the same place in `to`: by
+// the kernel where it can, read and write otherwise. Returns the bytes
+// copied, fewer only where `from` ends sooner.
+std::uint64_t copy_range(const FileDescriptor& from, const FileDescriptor& to, std::uint64_t offset,
+                         std::uint64_t length, const std::string& source, const std::string& target,
+                         const std::string& step) {
   std::uint64_t copied = 0;
-  while (copied < limit) {
+  while (copied < length) {
+    auto in = static_cast<off_t>(offset + copied);
+    auto out = in;
     const auto ask =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kKernelChunk, limit - copied));
-    const ssize_t n = uninterrupted(
-        [&] { return copy_file_range(from.get(), nullptr, to.get(), nullptr, ask, 0); });
+        static_cast<std::size_t>(std::min<std::uint64_t>(kKernelChunk, length - copied));
+    const ssize_t n =
+        uninterrupted([&] { return copy_file_range(from.get(), &in, to.get(), &out, ask, 0); });
     if (n == 0) return copied;
     if (n > 0) {
       copied += static_cast<std::uint64_t>(n);
@@ -85,17 +113,79 @@ std::uint64_t copy_bytes(const FileDescriptor& from, const FileDescriptor& to,
   // A buffer of its own: the last log's copy may be written in a thread.
   std::vector<char> room(kChunk);
   char* const buf = room.data();
-  while (copied < limit) {
-    const ReadResult got =
-        from.read(buf, static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, limit - copied)));
-    if (got.error != 0) fail_with_errno(step, source, got.error);
-    if (got.count == 0) return copied;
-    if (int err = to.write_all(std::string_view(buf, got.count))) {
-      fail_with_errno(step, target, err);
-    }
-    copied += got.count;
+  while (copied < length) {
+    const auto at = static_cast<off_t>(offset + copied);
+    const auto ask = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length - copied));
+    const ssize_t got = uninterrupted([&] { return pread(from.get(), buf, ask, at); });
+    if (got < 0) fail_with_errno(step, source, errno);
+    if (got == 0) return copied;
+    write_at(to, std::string_view(buf, static_cast<std::size_t>(got)), at, target, step);
+    copied += static_cast<std::uint64_t>(got);
   }
   return copied;
+}
+
+// Makes `length` bytes at `offset` of `to` read as zeros where an old copy
+// held data (`old_size` bytes): a hole punched where the file system can, or
+// zeros written.
+void clear_range(const FileDescriptor& to, std::uint64_t offset, std::uint64_t length,
+                 std::uint64_t old_size, const std::string& target, const std::string& step) {
+  if (offset >= old_size) return;
+  length = std::min(length, old_size - offset);
+  if (uninterrupted([&] {
+        return fallocate(to.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                         static_cast<off_t>(offset), static_cast<off_t>(length));
+      }) == 0) {
+    return;
+  }
+  const std::vector<char> zeros(std::min<std::uint64_t>(kChunk, length));
+  for (std::uint64_t done = 0; done < length;) {
+    const auto ask = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), length - done));
+    write_at(to, std::string_view(zeros.data(), ask), static_cast<off_t>(offset + done), target,
+             step);
+    done += ask;
+  }
+}
+
+// Copies the first `size` bytes of `from` into `to`, each at its own offset,
+// and makes `to` exactly as long as what was copied: the log's data as it
+// lies, its holes (SEEK_DATA, SEEK_HOLE) left holes, where `to` held `old_size`
+// bytes of an old copy cleared. Returns the bytes `to` holds, fewer than
+// `size` only where `from` ended sooner.
+std::uint64_t copy_bytes(const FileDescriptor& from, const FileDescriptor& to,
+                         const std::string& source, const std::string& target,
+                         const std::string& step, std::uint64_t size, std::uint64_t old_size = 0) {
+  std::uint64_t at = 0;
+  while (at < size) {
+    off_t data =
+        uninterrupted([&] { return lseek(from.get(), static_cast<off_t>(at), SEEK_DATA); });
+    // ENXIO: nothing but a hole from here; another error: a file system that
+    // cannot tell, whose file is all data.
+    if (data < 0) data = errno == ENXIO ? static_cast<off_t>(size) : static_cast<off_t>(at);
+    const std::uint64_t data_at = std::min<std::uint64_t>(static_cast<std::uint64_t>(data), size);
+    clear_range(to, at, data_at - at, old_size, target, step);
+    if (data_at >= size) break;
+    const off_t hole =
+        uninterrupted([&] { return lseek(from.get(), static_cast<off_t>(data_at), SEEK_HOLE); });
+    const std::uint64_t hole_at =
+        hole < 0 ? size : std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), size);
+    const std::uint64_t got =
+        copy_range(from, to, data_at, hole_at - data_at, source, target, step);
+    at = data_at + got;
+    if (at < hole_at) {
+      size = at;  // the log ended sooner
+      break;
+    }
+  }
+  struct stat st;
+  if (uninterrupted([&] { return fstat(to.get(), &st); }) != 0) {
+    fail_with_errno(step, target, errno);
+  }
+  if (static_cast<std::uint64_t>(st.st_size) != size &&
+      uninterrupted([&] { return ftruncate(to.get(), static_cast<off_t>(size)); }) != 0) {
+    fail_with_errno(step, target, errno);
+  }
+  return size;
 }
 
 // The target's directory (opened by the guard's rule), its name there, and
@@ -145,17 +235,35 @@ Target look_at_target(const std::string& target, const std::string& step) {
     case Refusal::read_only:
       kind = Failure::read_only_file;
       break;
+    case Refusal::owner_kept:
+      kind = Failure::owner_kept;
+      break;
   }
   throw StepFailure(kind, step, target, refusal_text(refusal), err);
 }
 
+// No permission bit but those of `allowed`.
+void keep_no_more_than(const FileDescriptor& fd, mode_t allowed, const std::string& target,
+                       const std::string& step) {
+  struct stat st;
+  if (uninterrupted([&] { return fstat(fd.get(), &st); }) != 0) {
+    fail_with_errno(step, target, errno);
+  }
+  const mode_t mode = st.st_mode & allowed & 0777;
+  if (mode != (st.st_mode & 07777) && uninterrupted([&] { return fchmod(fd.get(), mode); }) != 0) {
+    fail_with_errno(step, target, errno);
+  }
+}
+
 void replace(Target t, const std::string& target, const std::string& step, Durability durability,
-             OldFile old_file, const std::function<void(const FileDescriptor&)>& fill) {
+             OldFile old_file, const std::function<void(const FileDescriptor&)>& fill,
+             mode_t allowed = 0777) {
   const bool synced = durability == Durability::synced_to_disk;
   Replacement replacement;
   if (int err = replacement.begin_at(std::move(t.place.dir), t.place.name, old_file)) {
     refused(t, step, target, err, replacement.refusal());
   }
+  keep_no_more_than(replacement.file(), allowed, target, step);
   fill(replacement.file());
   if (int err = replacement.finish(synced)) fail_with_errno(step, target, err);
   if (int err = replacement.put_in_place(synced)) fail_with_errno(step, target, err);
@@ -169,7 +277,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
 
 void copy_over(const std::string& source, const std::string& target, const std::string& step,
                Durability durability) {
-  Source from = open_source(source, step);
+  Source from = open_source(source, step, Origin::ours);
   Target t = look_at_target(target, step);
   if (t.exists && same_file(t.old, from.st)) {
     // The screen is the generator's own file: it is in place already.
@@ -179,8 +287,9 @@ void copy_over(const std::string& source, const std::string& target, const std::
     }
     return;
   }
+  const auto size = static_cast<std::uint64_t>(from.st.st_size);
   replace(std::move(t), target, step, durability, OldFile::writable,
-          [&](const FileDescriptor& to) { copy_bytes(from.fd, to, source, target, step); });
+          [&](const FileDescriptor& to) { copy_bytes(from.fd, to, source, target, step, size); });
 }
 
 void write_over(std::string_view bytes, const std::string& target, const std::string& step,
@@ -201,19 +310,26 @@ void check_replaceable(const std::string& target, const std::string& step, OldFi
 
 namespace {
 
-// A copy of the log that is a plain file of one name, which the run may
-// write, is written in place; any other is replaced.
+// A copy of the log that is a plain file of one name, the run's own, which
+// it may write and which has no setuid, setgid or sticky bit, is written in
+// place; any other is replaced.
 bool copy_written_in_place(const Target& t) {
-  return t.exists && S_ISREG(t.old.st_mode) && t.old.st_nlink == 1 && (t.old.st_mode & S_IWUSR);
+  return t.exists && S_ISREG(t.old.st_mode) && t.old.st_nlink == 1 && t.old.st_uid == geteuid() &&
+         (t.old.st_mode & S_IWUSR) && (t.old.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0;
 }
 
 }  // namespace
 
 void LogCopyInPlace::write() {
-  const std::uint64_t written = copy_bytes(from_, to_, source_, target_, step_, size_);
-  if (old_size_ > written &&
-      uninterrupted([&] { return ftruncate(to_.get(), static_cast<off_t>(written)); }) != 0) {
-    fail_with_errno(step_, target_, errno);
+  try {
+    copy_bytes(from_, to_, source_, target_, step_, size_, old_size_);
+  } catch (const StepFailure&) {
+    // What the failed copy added goes again, so that a full disk gets back
+    // the room it took; the next run writes the copy anew.
+    if (uninterrupted([&] { return ftruncate(to_.get(), static_cast<off_t>(old_size_)); }) != 0) {
+      // The failure already reported is the one that counts.
+    }
+    throw;
   }
   if (int err = to_.close()) fail_with_errno(step_, target_, err);
 }
@@ -229,7 +345,7 @@ ReadResult LogCopyInPlace::read_log(std::uint64_t offset, char* buf, std::size_t
 
 std::optional<LogCopyInPlace> begin_copy_log(const std::string& source, const std::string& target,
                                              const std::string& step) {
-  Source from = open_source(source, step);
+  Source from = open_source(source, step, Origin::board);
   Target t = look_at_target(target, step);
   // The board's log may be the program directory's own copy already.
   if (t.exists && same_file(t.old, from.st)) return std::nullopt;
@@ -245,6 +361,7 @@ std::optional<LogCopyInPlace> begin_copy_log(const std::string& source, const st
     struct stat now;
     if (to.is_open() && uninterrupted([&] { return fstat(to.get(), &now); }) == 0 &&
         same_file(now, t.old)) {
+      keep_no_more_than(to, from.st.st_mode, target, step);
       LogCopyInPlace copy;
       copy.from_ = std::move(from.fd);
       copy.to_ = std::move(to);
@@ -257,8 +374,10 @@ std::optional<LogCopyInPlace> begin_copy_log(const std::string& source, const st
     }
   }
   // A copy left by a run of another user is replaced all the same.
-  replace(std::move(t), target, step, Durability::rename_only, OldFile::any,
-          [&](const FileDescriptor& to) { copy_bytes(from.fd, to, source, target, step, size); });
+  replace(
+      std::move(t), target, step, Durability::rename_only, OldFile::any,
+      [&](const FileDescriptor& to) { copy_bytes(from.fd, to, source, target, step, size); },
+      from.st.st_mode);
   return std::nullopt;
 }
 
@@ -289,11 +408,12 @@ void check_log_copy(const std::string& source, const std::string& target, const 
 }
 
 std::uint64_t check_readable(const std::string& path, const std::string& step) {
-  return static_cast<std::uint64_t>(open_source(path, step).st.st_size);
+  return static_cast<std::uint64_t>(open_source(path, step, Origin::board).st.st_size);
 }
 
-std::string read_whole(const std::string& path, const std::string& step, std::size_t max_bytes) {
-  Source file = open_source(path, step);
+std::string read_whole(const std::string& path, const std::string& step, std::size_t max_bytes,
+                       Origin origin) {
+  Source file = open_source(path, step, origin);
   std::string bytes;
   if (int err = file.fd.read_to_end(bytes, max_bytes)) fail_with_errno(step, path, err);
   return bytes;
@@ -399,79 +519,264 @@ void enter_directory(const std::string& dir, const std::string& step) {
   if (uninterrupted([&] { return fchdir(fd.get()); }) != 0) fail_with_errno(step, dir, errno);
 }
 
-std::string become_program_dir_owner(const std::string& program_dir, const std::string& step) {
+std::string become_tree_owner(const std::vector<std::string>& directories,
+                              const std::vector<std::string>& files, const std::string& step) {
   if (geteuid() != 0) return "";
-  int err = 0;
-  const FileDescriptor dir = open_guarded(program_dir, O_PATH | O_DIRECTORY, 0, err);
-  if (!dir.is_open()) fail_with_errno(step, program_dir, err);
-  struct stat st;
-  if (uninterrupted([&] { return fstat(dir.get(), &st); }) != 0) {
-    fail_with_errno(step, program_dir, errno);
+  const RunUser user = run_user_for(directories, files);
+  if (user.refused) {
+    throw StepFailure(Failure::others_can_change, step, user.dir, user.reason, EPERM, user.fix);
   }
-  if (st.st_uid == 0) return "";
-  // The user's own groups, as a login or the service's User= gives them; a
-  // user the system has no entry for gets the directory's group alone.
-  const passwd* user = getpwuid(st.st_uid);
-  const std::string name = user != nullptr ? user->pw_name : "uid " + std::to_string(st.st_uid);
-  const gid_t gid = user != nullptr ? user->pw_gid : st.st_gid;
-  const bool groups_set =
-      user != nullptr ? initgroups(user->pw_name, gid) == 0 : setgroups(0, nullptr) == 0;
-  if (!groups_set || setresgid(gid, gid, gid) != 0 ||
-      setresuid(st.st_uid, st.st_uid, st.st_uid) != 0) {
-    throw StepFailure(Failure::cannot_become_owner, step, program_dir,
-                      "cannot run as its owner, " + name + ": " + std::strerror(errno));
+  if (user.uid == 0) return "";
+  if (int err = become(user)) {
+    throw StepFailure(Failure::cannot_become_owner, step, user.dir,
+                      "cannot run as its owner, " + user.name + ": " + std::strerror(err), err);
   }
-  return name;
+  return user.name + ", the owner of " + user.dir;
 }
 
 namespace {
 
 constexpr int kLockFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
 
-// The lock file, opened (with O_CREAT in `flags`, made) for its lock alone;
-// not open when it is missing and was not to be made.
-FileDescriptor open_lock_file(const std::string& path, const std::string& step, int flags) {
-  int err = 0;
-  FileDescriptor file = open_guarded(path, flags, 0666, err);
-  if (!file.is_open()) {
-    if (err == ENOENT && (flags & O_CREAT) == 0) return file;
-    fail_with_errno(step, path, err);
+// Whether only the run's user can open the lock file: then only that user
+// (and root) can hold its lock.
+bool the_runs_alone(const struct stat& st) {
+  return st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// What holds the lock on the file `st`, as /proc/locks tells it: the process
+// and its command; pid 0 where the system does not say (another pid
+// namespace, a /proc the sandbox hides).
+struct Holder {
+  pid_t pid = 0;
+  std::string command;
+};
+
+Holder holder_of(const struct stat& st) {
+  Holder holder;
+  std::string locks;
+  {
+    int err = 0;
+    const FileDescriptor fd = FileDescriptor::open("/proc/locks", O_RDONLY, 0, &err);
+    if (!fd.is_open() || fd.read_to_end(locks, 1 << 20) != 0) return holder;
   }
-  struct stat st;
-  if (uninterrupted([&] { return fstat(file.get(), &st); }) != 0)
+  char device[64];
+  std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  std::size_t at = 0;
+  while (at < locks.size()) {
+    std::size_t end = locks.find('\n', at);
+    if (end == std::string::npos) end = locks.size();
+    std::vector<std::string> words;
+    for (std::size_t i = at; i < end;) {
+      const std::size_t next = std::min(locks.find(' ', i), end);
+      if (next > i) words.push_back(locks.substr(i, next - i));
+      i = next + 1;
+    }
+    at = end + 1;
+    // "1: FLOCK ADVISORY WRITE PID MAJ:MIN:INODE 0 EOF"; a waiter has "->".
+    if (words.size() < 6 || words[1] != "FLOCK" || words[5] != device) continue;
+    holder.pid = static_cast<pid_t>(std::atol(words[4].c_str()));
+    if (holder.pid <= 0) return {};
+    std::string comm;
+    int err = 0;
+    const FileDescriptor fd =
+        FileDescriptor::open("/proc/" + words[4] + "/comm", O_RDONLY, 0, &err);
+    if (fd.is_open()) fd.read_to_end(comm, 256);
+    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    holder.command = comm;
+    return holder;
+  }
+  return holder;
+}
+
+bool is_a_run(const Holder& holder) {
+  return holder.command == "tsc-post";
+}
+
+// "is held by process 123 (flock), no run of tsc-post"
+std::string held_by(const Holder& holder) {
+  if (holder.pid == 0) return "is held, by a run or by another process";
+  if (is_a_run(holder)) return "is held by a run (process " + std::to_string(holder.pid) + ")";
+  return "is held by process " + std::to_string(holder.pid) + " (" +
+         (holder.command.empty() ? std::string("?") : holder.command) + "), no run of tsc-post";
+}
+
+[[noreturn]] void lock_failed(const std::string& step, const std::string& path, int err) {
+  if (err == ENOLCK) {
+    throw StepFailure(Failure::system_error, step, path,
+                      std::string(std::strerror(err)) +
+                          ": its file system takes no locks (a network file system without its "
+                          "lock manager), so runs could not be kept from overlapping",
+                      err);
+  }
+  fail_with_errno(step, path, err);
+}
+
+// The lock file's entry, or false when there is none.
+bool lock_entry(const PlaceInDirectory& place, struct stat& st, const std::string& path,
+                const std::string& step) {
+  if (uninterrupted([&] {
+        return fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+      }) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      throw StepFailure(Failure::not_regular, step, path, "is not a regular file");
+    }
+    return true;
+  }
+  if (errno != ENOENT) fail_with_errno(step, path, errno);
+  return false;
+}
+
+// Puts an empty lock file of the run's user's alone in place of one that
+// another user owns or may open.
+void replace_lock_file(const std::string& path, const std::string& step) {
+  Replacement replacement;
+  Target t = look_at_target(path, step);
+  if (int err = replacement.begin_at(std::move(t.place.dir), t.place.name, OldFile::any)) {
+    refused(t, step, path, err, replacement.refusal());
+  }
+  if (uninterrupted([&] { return fchmod(replacement.file().get(), 0600); }) != 0) {
     fail_with_errno(step, path, errno);
+  }
+  if (int err = replacement.finish(false)) fail_with_errno(step, path, err);
+  if (int err = replacement.put_in_place(false)) fail_with_errno(step, path, err);
+}
+
+// The lock file, the run's user's alone, open for its lock.
+FileDescriptor open_lock_file(const std::string& path, const std::string& step) {
+  int err = 0;
+  PlaceInDirectory place = open_parent_guarded(path, err);
+  if (!place.dir.is_open()) fail_with_errno(step, directory_of(path), err);
+  struct stat st;
+  if (lock_entry(place, st, path, step) && !the_runs_alone(st)) {
+    replace_lock_file(path, step);
+  }
+  FileDescriptor file(uninterrupted([&] {
+    return openat(place.dir.get(), place.name.c_str(),
+                  kLockFlags | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }));
+  if (!file.is_open()) fail_with_errno(step, path, errno);
+  if (uninterrupted([&] { return fstat(file.get(), &st); }) != 0) {
+    fail_with_errno(step, path, errno);
+  }
   if (!S_ISREG(st.st_mode)) {
     throw StepFailure(Failure::not_regular, step, path, "is not a regular file");
+  }
+  if (!the_runs_alone(st)) {
+    throw StepFailure(Failure::no_access, step, path,
+                      "was put back open to other users while the run made it anew", EPERM);
   }
   return file;
 }
 
+// Whether the lock file is still the file at its name: a run that replaced
+// it meanwhile holds the new one.
+bool still_named(const FileDescriptor& file, const std::string& path) {
+  int err = 0;
+  const PlaceInDirectory place = open_parent_guarded(path, err);
+  struct stat held, named;
+  return place.dir.is_open() && uninterrupted([&] { return fstat(file.get(), &held); }) == 0 &&
+         uninterrupted([&] {
+           return fstatat(place.dir.get(), place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW);
+         }) == 0 &&
+         same_file(held, named);
+}
+
 }  // namespace
 
-RunLock::RunLock(const std::string& path, const std::string& step)
-    : file_(open_lock_file(path, step, kLockFlags | O_CREAT)) {
-  if (uninterrupted([&] { return flock(file_.get(), LOCK_EX); }) != 0) {
-    fail_with_errno(step, path, errno);
+namespace {
+
+void wake_up(int) {}
+
+// While it lives, SIGALRM comes once a second and interrupts a blocking
+// call, so that a wait can look at the clock: the wait stays a blocking
+// flock, which the kernel lists among the lock's waiters and ends the moment
+// the lock is let go.
+class TickingClock {
+ public:
+  TickingClock() {
+    struct sigaction wake {};
+    wake.sa_handler = wake_up;
+    sigemptyset(&wake.sa_mask);
+    sigaction(SIGALRM, &wake, &old_action_);
+    const itimerval every_second{{1, 0}, {1, 0}};
+    setitimer(ITIMER_REAL, &every_second, &old_timer_);
+  }
+  ~TickingClock() {
+    setitimer(ITIMER_REAL, &old_timer_, nullptr);
+    sigaction(SIGALRM, &old_action_, nullptr);
+  }
+  TickingClock(const TickingClock&) = delete;
+  TickingClock& operator=(const TickingClock&) = delete;
+
+ private:
+  struct sigaction old_action_ {};
+  itimerval old_timer_{};
+};
+
+}  // namespace
+
+RunLock::RunLock(const std::string& path, const std::string& step, int wait_seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
+  for (;;) {
+    file_ = open_lock_file(path, step);
+    if (uninterrupted([&] { return flock(file_.get(), LOCK_EX | LOCK_NB); }) != 0) {
+      if (errno != EWOULDBLOCK) lock_failed(step, path, errno);
+      const TickingClock ticking;
+      // The one call left to its EINTR: the clock's tick is the wake-up.
+      while (flock(file_.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) lock_failed(step, path, errno);
+        if (std::chrono::steady_clock::now() < deadline) continue;
+        struct stat st;
+        const Holder holder =
+            uninterrupted([&] { return fstat(file_.get(), &st); }) == 0 ? holder_of(st) : Holder{};
+        throw StepFailure(Failure::lock_held, step, path,
+                          held_by(holder) + " and was not let go in " +
+                              std::to_string(wait_seconds) + " seconds; the run waits no longer",
+                          EWOULDBLOCK);
+      }
+    }
+    if (still_named(file_, path)) return;
   }
 }
 
-bool RunLock::check(const std::string& path, const std::string& step) {
-  const FileDescriptor file = open_lock_file(path, step, kLockFlags);
-  if (!file.is_open()) {
-    // A run makes it: its directory must take a new file.
-    int err = 0;
-    const PlaceInDirectory place = open_parent_guarded(path, err);
-    if (!place.dir.is_open()) fail_with_errno(step, directory_of(path), err);
+std::string RunLock::check(const std::string& path, const std::string& step) {
+  int err = 0;
+  const PlaceInDirectory place = open_parent_guarded(path, err);
+  if (!place.dir.is_open()) fail_with_errno(step, directory_of(path), err);
+  struct stat st;
+  const bool exists = lock_entry(place, st, path, step);
+  const std::string named = printable(path);
+  if (!exists || !the_runs_alone(st)) {
+    // A run makes it, or one in its place: its directory must take a new file.
     if (uninterrupted([&] { return faccessat(place.dir.get(), ".", W_OK | X_OK, AT_EACCESS); }) !=
         0) {
       fail_with_errno(step, path, errno);
     }
-    return false;
+    return named + (exists ? " may be opened by other users; a run puts one of its user's alone "
+                             "in its place"
+                           : " is made by the first run");
   }
+  const FileDescriptor file(uninterrupted([&] {
+    return openat(place.dir.get(), place.name.c_str(), kLockFlags | O_NOFOLLOW | O_CLOEXEC);
+  }));
+  if (!file.is_open()) fail_with_errno(step, path, errno);
   // Taken and let go at once, so a run that comes meanwhile hardly waits.
-  if (uninterrupted([&] { return flock(file.get(), LOCK_EX | LOCK_NB); }) == 0) return false;
-  if (errno == EWOULDBLOCK) return true;
-  fail_with_errno(step, path, errno);
+  if (uninterrupted([&] { return flock(file.get(), LOCK_EX | LOCK_NB); }) == 0) {
+    return named + " is free";
+  }
+  if (errno != EWOULDBLOCK) lock_failed(step, path, errno);
+  const Holder holder = holder_of(st);
+  if (is_a_run(holder)) return named + " is held by a run now; a run would wait its turn";
+  if (holder.pid == 0) {
+    return named + " is held now, by a run or by another process; a run would wait up to " +
+           std::to_string(kLockWaitSeconds) + " seconds for it";
+  }
+  throw StepFailure(Failure::lock_held, step, path,
+                    held_by(holder) + ": a run would wait " + std::to_string(kLockWaitSeconds) +
+                        " seconds for it, then fail",
+                    EWOULDBLOCK);
 }
 
 }  // namespace tsc::post

@@ -37,7 +37,8 @@ enum class Durability {
 };
 
 // Replaces `target` with a copy of `source` (both full paths). An existing
-// target keeps its permission bits and, where the system allows, its owner.
+// target keeps its permission bits (never a setuid, setgid or sticky bit)
+// and its owner; one whose owner a new file cannot be given is refused.
 // A target that is a symbolic link, a directory, no regular file, read-only
 // (its owner's write bit clear, whoever runs tsc-post) or not writable is
 // refused; a source that already is the target is left as it is.
@@ -57,11 +58,14 @@ void check_replaceable(const std::string& target, const std::string& step,
 
 // Copies the board's log `source` into its copy `target` in the program
 // directory: the log as it was when its copy began, its size then (a board on
-// another node may go on writing it meanwhile). Only tsc-post reads that copy,
+// another node may go on writing it meanwhile), its holes left holes, so that
+// a sparse log costs its copy no more of the disk than it costs the board.
+// The copy gets no permission the log lacks. Only tsc-post reads that copy,
 // and only under its lock, so it is written in place (a rename would have the
-// file system flush the whole copy to the disk on every run); a copy that is
-// no plain file of one name, or one the run may not write (left by a run of
-// another user), is replaced instead.
+// file system flush the whole copy to the disk on every run), and a copy in
+// place that fails is cut back to the size it had; a copy that is no plain
+// file of one name, one of another user (left by a run of another), or one
+// with a setuid, setgid or sticky bit, is replaced instead.
 void copy_log(const std::string& source, const std::string& target, const std::string& step);
 
 // A log's copy to be written in place, as copy_log writes it, with the log and
@@ -102,9 +106,17 @@ void check_log_copy(const std::string& source, const std::string& target, const 
 // regular file, through no link); its size in bytes. Nothing is changed.
 std::uint64_t check_readable(const std::string& path, const std::string& step);
 
+// Where a file tsc-post reads comes from.
+enum class Origin {
+  board,  // the board's tree, where its user may have planted it: a run
+          // started by root reads only one it may (shared/root_run.h)
+  ours,   // the generator's display file, made by this run
+};
+
 // The whole of a file tsc-post reads, opened as the board's files are, up to
 // about `max_bytes`: a result longer than that says that the file is larger.
-std::string read_whole(const std::string& path, const std::string& step, std::size_t max_bytes);
+std::string read_whole(const std::string& path, const std::string& step, std::size_t max_bytes,
+                       Origin origin = Origin::board);
 
 // Batch files are a few lines, so anything much larger is not one.
 inline constexpr std::size_t kMaxBatchBytes = 64 * 1024;
@@ -143,29 +155,40 @@ std::string current_directory(const std::string& step);
 // Makes `dir` the current directory, where the generator works.
 void enter_directory(const std::string& dir, const std::string& step);
 
-// A run started as root does everything as the owner of the program
-// directory, its user and that user's groups, so it can neither leave files
-// the board's user cannot use nor be led by the board's user to read or write
-// what that user may not. Done before any file is opened; a program directory
-// that belongs to root is run as root. Returns the user's name ("uid N" when
-// the system has none), or "" when nothing changed.
-std::string become_program_dir_owner(const std::string& program_dir, const std::string& step);
+// A run started as root acts as root only where nobody else can change what
+// it opens (shared/root_run.h): it becomes the user who owns the directories
+// it works in (`directories`, the program directory) and those on the way to
+// the files it opens (`files`), with that user's groups, or it refuses when
+// root's directories there are open to others or two users own them. Done
+// before any file is opened. Returns "USER, the owner of DIR", or "" when the
+// run stays root or was not started by root; a refusal is the StepFailure of
+// `step`, with its fix.
+std::string become_tree_owner(const std::vector<std::string>& directories,
+                              const std::vector<std::string>& files, const std::string& step);
 
 // Runs for one program directory never overlap: each holds an exclusive lock
 // on a file there for the whole run, and a run that starts meanwhile waits its
 // turn, so a call that ended during a run gets one more run after it.
 inline constexpr std::string_view kLockFileName = "TSC-POST.LCK";
 
+// How long a run waits for the lock before it gives up, in seconds: a run
+// takes well under one, and the service gives one five minutes in all.
+inline constexpr int kLockWaitSeconds = 60;
+
 class RunLock {
  public:
-  // Waits until the lock on the file (made if missing) is ours. The file is
-  // only read: a lock file left by another user works as well as one's own.
-  RunLock(const std::string& path, const std::string& step);
+  // Waits until the lock on the file is ours, up to `wait_seconds`; then
+  // fails naming the lock and, where the system tells, what holds it. The
+  // file is the run's user's alone (0600): only that user (and root) can open
+  // it, and so hold its lock; a missing one is made so, and one that another
+  // user owns or may open is replaced first by one of the run's own.
+  RunLock(const std::string& path, const std::string& step, int wait_seconds = kLockWaitSeconds);
 
   // What would stop a run from taking the lock, as the StepFailure it would
-  // throw, without making the file or waiting: true when a run holds it now
-  // (a run would wait its turn).
-  static bool check(const std::string& path, const std::string& step);
+  // throw, without making the file or waiting: a lock held by what is no run
+  // of tsc-post, as far as the system tells. Otherwise what a run would find
+  // there, for the check's line.
+  static std::string check(const std::string& path, const std::string& step);
 
  private:
   // Closed with the lock, which lets the next run have it.

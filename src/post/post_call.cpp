@@ -146,14 +146,51 @@ void install_screen(const PostRun& run, const BoardPaths& paths) {
 
 // From here on no link is followed below the drive roots and the program
 // directory, which the board's user can change; the directories themselves
-// are the sysop's choice and are taken as they are.
+// are the sysop's choice and are taken as they are. Each is opened here once,
+// and the program directory without following a link.
 void guard_board_tree(const PostRun& run) {
-  std::vector<std::string> anchors;
+  std::vector<std::string> roots;
   for (const std::string& root : run.options.drives.roots) {
-    if (!root.empty()) anchors.push_back(root);
+    if (!root.empty()) roots.push_back(root);
   }
-  anchors.push_back(run.program_dir);
-  guard_paths(anchors);
+  guard_paths(roots, run.program_dir);
+}
+
+// The files a run opens outside the program directory, as far as they are
+// known before it starts.
+std::vector<std::string> files_of_run(const PostRun& run) {
+  std::vector<std::string> files;
+  const PostOptions& options = run.options;
+  try {
+    if (!options.board_batch.empty()) {
+      files.push_back(
+          option_path("--write-board-batch", options.board_batch, options.drives, run.cwd));
+      return files;
+    }
+    const BoardPaths paths = board_paths(options, run.program_dir, run.cwd);
+    for (const LogCopy& log : log_copies(run, paths)) files.push_back(log.source);
+    files.push_back(paths.screen);
+    if (!options.listing.json_file.empty()) files.push_back(json_path(run));
+    for (std::size_t i = 0; i < show::kOutputCount; ++i) {
+      if (!options.outputs[i].empty()) files.push_back(published_file(run, i).path);
+    }
+  } catch (const StepFailure& failure) {
+    // What is wrong with the answers or the options the run says at its own
+    // step; a fault of the system may not come again there, and so is told
+    // now.
+    if (failure.kind() == Failure::system_error) throw;
+  }
+  return files;
+}
+
+// Started as root, the run is made as the user whose directories it works
+// in: the program directory's owner at once, or, where root owns that, the
+// owner of the directories on the way to the files it opens.
+std::string choose_run_user(const PostRun& run) {
+  const std::vector<std::string> program_dir = {run.program_dir};
+  const std::string owner = become_tree_owner(program_dir, {}, step::kBecomeOwner);
+  if (!owner.empty() || geteuid() != 0) return owner;
+  return become_tree_owner(program_dir, files_of_run(run), step::kBecomeOwner);
 }
 
 void report(const StepFailure& failure) {
@@ -202,7 +239,8 @@ bool publish(const PostRun& run, const Generated& generated, std::vector<std::st
     // The CALLERS.BBS just put on the screen, read back as tsc-show reads a
     // display file. A failure here stops every file, and is reported under
     // the step of the first one.
-    const std::string bytes = read_whole(callers, files.front().step, show::kMaxDisplayFileBytes);
+    const std::string bytes =
+        read_whole(callers, files.front().step, show::kMaxDisplayFileBytes, Origin::ours);
     const std::string too_large = show::size_problem(bytes.size());
     if (!too_large.empty()) {
       throw StepFailure(Failure::too_large, files.front().step, callers, too_large);
@@ -243,8 +281,8 @@ std::string prepare_run(PostRun& run) {
           ? run.cwd
           : option_path("--program-dir", run.options.program_dir, run.options.drives, run.cwd);
   guard_board_tree(run);
-  const std::string owner = become_program_dir_owner(run.program_dir, step::kBecomeOwner);
-  if (!owner.empty()) say(run, "runs as " + owner + ", the owner of " + run.program_dir);
+  const std::string owner = choose_run_user(run);
+  if (!owner.empty()) say(run, "runs as " + owner);
   return owner;
 }
 

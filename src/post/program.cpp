@@ -35,7 +35,7 @@ constexpr ProgramHelp kHelp{
     "there, and only after a complete run puts CALLERS.BBS in place of the\n"
     "display screen, in one rename. The paths are the answers in POSTCALL.BAT.\n"
     "No symbolic link is followed below the drives and the program directory;\n"
-    "started as root, it runs as the owner of the program directory.\n"
+    "started as root, it runs as the owner of the board's directories.\n"
     "\n"
     "  --program-dir DIR   the program directory (default: the current one)\n"
     "  --drive X=DIR       the board's drive X: is the Linux directory DIR\n"

@@ -102,6 +102,9 @@ class Fixes {
   Fixes(const PostRun& run, const FixContext& context) : run_(run), context_(context) {}
 
   std::string fix_for(Check check, const StepFailure& failure) const {
+    // A failure that knows its fix best carries it (a run started by root
+    // that refuses a directory).
+    if (!failure.fix().empty()) return failure.fix();
     const std::string path = shell_word(failure.path());
     switch (failure.kind()) {
       case Failure::missing:
@@ -130,6 +133,14 @@ class Fixes {
       case Failure::read_only_file:
         return fix_with("give it its owner's write bit to have it replaced",
                         as_user(context_, "chmod u+w " + path));
+      case Failure::owner_kept:
+        return fix_with("give it to " + context_.user + ", who runs tsc-post, to have it replaced",
+                        as_root(context_, "chown " + context_.user + " " + path));
+      case Failure::not_ones_own:
+        return "put the board's own file there, of one name (a copy, not a second name)";
+      case Failure::lock_held:
+        return fix_with("stop what holds it, or remove it; the next run makes it anew",
+                        as_user(context_, "rm " + path));
       case Failure::not_regular:
         if (check == Check::log) return "give the board's own log, a regular file, in its place";
         return fix_with("remove it, so that a run writes a file of its own",
@@ -156,6 +167,7 @@ class Fixes {
         return "give the run more memory; free some on the host, or raise the limit it runs "
                "under (ulimit -v, a service's MemoryMax=)";
       case Failure::system_error:
+      case Failure::others_can_change:
       case Failure::board_batch_refused:
         break;
     }
@@ -342,8 +354,7 @@ class SetupCheck {
       lines_.push_back({Check::user, nullptr, kOk,
                         owner.empty()
                             ? "runs as " + printable(context_.user)
-                            : "runs as " + printable(owner) + ", the owner of " +
-                                  printable(run_.program_dir) + ", as a run started by root"});
+                            : "runs as " + printable(owner) + ", as a run started by root"});
       return true;
     } catch (const StepFailure& failure) {
       context_.user = user_name(geteuid());
@@ -448,14 +459,7 @@ class SetupCheck {
 
   void check_lock() {
     check(Check::lock, [&] {
-      const std::string lock = in_program_dir(run_, kLockFileName, step::kLock);
-      if (!file_exists(lock)) {
-        RunLock::check(lock, step::kLock);
-        return printable(lock) + " is made by the first run";
-      }
-      return printable(lock) + (RunLock::check(lock, step::kLock)
-                                    ? " is held by a run now; a run would wait its turn"
-                                    : " is free");
+      return RunLock::check(in_program_dir(run_, kLockFileName, step::kLock), step::kLock);
     });
   }
 

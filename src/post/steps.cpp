@@ -65,9 +65,10 @@ void fail_on_directory(const std::string& step, const std::string& dir, int err)
 }
 
 std::string failure_line(const StepFailure& failure) {
-  // A directory that takes no new file is the one fault whose fix the run
-  // can tell by itself.
-  const std::string fix = directory_fix(failure, fix_context_of_journal());
+  // A failure that knows its fix gives it; a directory that takes no new
+  // file is the other fault whose fix the run can tell by itself.
+  const std::string fix =
+      !failure.fix().empty() ? failure.fix() : directory_fix(failure, fix_context_of_journal());
   return "tsc-post: " + failure.step() + ": " + printable(failure.path()) + ": " +
          printable(failure.reason()) + (fix.empty() ? "" : "; fix: " + printable(fix)) + "\n";
 }

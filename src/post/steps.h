@@ -14,8 +14,8 @@ namespace tsc::post::step {
 
 // In the order a run takes them.
 inline constexpr const char* kFindProgramDir = "find the program directory";
-// Only for a run started as root.
-inline constexpr const char* kBecomeOwner = "run as the program directory's owner";
+// Only for a run started as root: the user it is made as.
+inline constexpr const char* kBecomeOwner = "choose the run's user";
 inline constexpr const char* kFindMark = "find the call mark";
 inline constexpr const char* kEnterProgramDir = "enter the program directory";
 inline constexpr const char* kLock = "lock";
@@ -56,12 +56,18 @@ enum class Failure {
   not_program_dir,         // the directory holds neither BBSTSC.CFG nor POSTCALL.BAT
   not_regular,             // a pipe, a device or a socket where a regular file must be
   read_only_file,          // the owner's write bit is clear: the file is kept as it is
+  owner_kept,              // the file's owner cannot be given to its new file: it is kept
   too_large,               // far larger than such a file can be
   no_linux_path,           // a DOS path whose drive has no --drive, or no full path
   not_as_written,          // POSTCALL.BAT is not the file tsc-cfg writes
   node_twice,              // two --log files of one node
   generator_stop,          // the generator's run-time stop, naming its file
   cannot_become_owner,     // a run started by root could not become the owner
+  others_can_change,       // a run started by root refuses: root's directory open to
+                           // others, or the directories of two users (shared/root_run.h)
+  not_ones_own,            // a run started by root reads no file of a second name or
+                           // of another user
+  lock_held,               // the lock is held by what is no run, or not let go in time
   board_batch_refused,     // --write-board-batch would lose a file or cannot work
 };
 
@@ -69,18 +75,24 @@ enum class Failure {
 // stopped and the kind of the fault.
 class StepFailure : public FileFailure {
  public:
-  // `error`: the errno of the failed call, when one failed; else 0.
-  StepFailure(Failure kind, std::string step, std::string path, std::string reason, int error = 0)
+  // `error`: the errno of the failed call, when one failed; else 0. `fix`:
+  // what the sysop can do about it, where the failure knows it best (the
+  // run's line gives it, and --check's in place of the fix of its kind).
+  StepFailure(Failure kind, std::string step, std::string path, std::string reason, int error = 0,
+              std::string fix = {})
       : FileFailure(std::move(path), std::move(reason), error),
         kind_(kind),
-        step_(std::move(step)) {}
+        step_(std::move(step)),
+        fix_(std::move(fix)) {}
 
   Failure kind() const { return kind_; }
   const std::string& step() const { return step_; }
+  const std::string& fix() const { return fix_; }
 
  private:
   Failure kind_;
   std::string step_;
+  std::string fix_;
 };
 
 // Whether the run is a service that systemd started.
@@ -102,9 +114,9 @@ std::string errno_reason(const std::string& path, int err);
 [[noreturn]] void fail_on_directory(const std::string& step, const std::string& dir, int err);
 
 // "tsc-post: <step>: <path>: <reason>" and a line end, one line whatever the
-// path and the reason hold: bytes outside printable ASCII as \xNN. For a
-// directory that takes no new file, "; fix: " and its fix (post/fixes.h)
-// before the line end.
+// path and the reason hold: bytes outside printable ASCII as \xNN. Where the
+// failure carries its fix, or for a directory that takes no new file, "; fix: "
+// and the fix (post/fixes.h) before the line end.
 std::string failure_line(const StepFailure& failure);
 
 }  // namespace tsc::post

@@ -13,6 +13,7 @@
 
 #include "shared/ascii_case.h"
 #include "shared/guarded_path.h"
+#include "shared/root_run.h"
 
 namespace tsc {
 namespace {
@@ -114,6 +115,8 @@ InputFile::InputFile(std::string_view lookup, std::string name, SourcePlace wher
   if (uninterrupted([&] { return ::fstat(fd_.get(), &st); }) != 0) stop_for(errno, where);
   if (S_ISDIR(st.st_mode)) stop_for(EISDIR, where);
   if (!S_ISREG(st.st_mode)) throw RunTimeStop(dos_error_text(EACCES), name_, where);
+  // Started by root: no file of a second name or of another user's.
+  if (!refused_source(st).empty()) throw RunTimeStop(dos_error_text(EACCES), name_, where);
   if (int err = stop_non_blocking(fd_.get())) stop_for(err, where);
 }
 

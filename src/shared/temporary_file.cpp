@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <random>
@@ -83,16 +84,32 @@ void remove_if_stale(int dir, const char* entry) {
 }
 
 // Holds the new file locked: 0; EAGAIN when a sweep took it first (and so
-// removed it, or is about to); another errno when the lock cannot be had.
+// removed it, or is about to); ENOLCK where the file system takes no flock
+// (an NFS mount without its lock manager); another errno when the lock
+// cannot be had.
 int lock_new_file(const FileDescriptor& fd, FileDescriptor& lock) {
   lock = FileDescriptor(uninterrupted([&] { return ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0); }));
   if (!lock.is_open()) return errno;
   if (uninterrupted([&] { return ::flock(lock.get(), LOCK_EX | LOCK_NB); }) != 0) {
-    return errno == EWOULDBLOCK ? EAGAIN : errno;
+    if (errno == EWOULDBLOCK) return EAGAIN;
+    const int err = errno == EOPNOTSUPP ? ENOLCK : errno;
+    if (err == ENOLCK) lock.close();
+    return err;
   }
   struct stat st;
   if (uninterrupted([&] { return ::fstat(fd.get(), &st); }) != 0) return errno;
   return st.st_nlink > 0 ? 0 : EAGAIN;
+}
+
+// Whether a new file may be given to `uid` and `gid`: root may give any;
+// anyone else only keeps its own user, in a group it is in.
+bool can_give_to(uid_t uid, gid_t gid) {
+  if (::geteuid() == 0) return true;
+  if (uid != ::geteuid()) return false;
+  if (gid == ::getegid()) return true;
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+  const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  return std::find(groups.begin(), groups.begin() + std::max(n, 0), gid) != groups.end();
 }
 
 // Where a file reached through links lies: the link's own path is kept as the
@@ -206,6 +223,10 @@ FileDescriptor create_beside(int dirfd, const std::string& target, TemporaryName
       error = EEXIST;
       continue;
     }
+    // Where the file system takes no flock, no sweep can tell a live file
+    // from a stale one, and so none removes it: it is used unlocked, and
+    // goes on every way out as ever.
+    if (error == ENOLCK) error = 0;
     if (error != 0) break;  // the file goes with `name`
     error = 0;
     return fd;
@@ -247,6 +268,9 @@ const char* refusal_text(Refusal refusal) {
       return "is not a regular file";
     case Refusal::read_only:
       return "is read-only (its owner's write bit is clear); it is kept as it is";
+    case Refusal::owner_kept:
+      return "belongs to another user, and a new file could not be given to that user; it is "
+             "kept as it is";
   }
   return nullptr;
 }
@@ -272,6 +296,9 @@ int Replacement::check_at(int dirfd, const std::string& name, OldFile old_file, 
              uninterrupted([&] { return ::faccessat(dirfd, name.c_str(), W_OK, AT_EACCESS); }) !=
                  0) {
     return errno;
+  } else if (old_file == OldFile::writable && !can_give_to(old.st_uid, old.st_gid)) {
+    refusal = Refusal::owner_kept;
+    return EPERM;
   }
   // The new file is made in the directory.
   if (uninterrupted([&] { return ::faccessat(dirfd, ".", W_OK | X_OK, AT_EACCESS); }) != 0) {
@@ -295,19 +322,28 @@ int Replacement::begin_at(FileDescriptor dir, std::string name, OldFile old_file
   int err = 0;
   file_ = create_beside(dirfd, name_, temp_, err);
   if (!file_.is_open()) return err;
-  if (exists) {
-    // The board and its sysop keep the access they had to the old file; only
-    // root may give a file away, anyone else's file stays as it was made.
-    if (uninterrupted([&] { return ::fchmod(file_.get(), old.st_mode & 07777); }) != 0) {
-      return errno;
-    }
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-      const bool given =
-          uninterrupted([&] { return ::fchown(file_.get(), old.st_uid, old.st_gid); }) == 0;
-      (void)given;
-    }
+  if (!exists) return 0;
+  // The board and its sysop keep the access they had to the old file, but a
+  // setuid, setgid or sticky bit never comes with it: the old file may be a
+  // second name of a program that a new file must not become.
+  if (uninterrupted([&] { return ::fchmod(file_.get(), old.st_mode & 0777); }) != 0) {
+    return given_up(errno);
   }
-  return 0;
+  if (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) return 0;
+  if (uninterrupted([&] { return ::fchown(file_.get(), old.st_uid, old.st_gid); }) == 0) return 0;
+  // A file of one's own is remade whoever left it; anyone else's keeps its
+  // owner, or stays as it is (a page that only its web server may read must
+  // not become root's).
+  if (old_file == OldFile::any) return 0;
+  err = errno;
+  refusal_ = Refusal::owner_kept;
+  return given_up(err);
+}
+
+int Replacement::given_up(int err) {
+  file_.close();
+  temp_ = TemporaryName();
+  return err;
 }
 
 int Replacement::finish(bool sync) {

@@ -10,7 +10,10 @@
 // file behind with no lock on it; the next replacement of the same target
 // removes those, and only those: a file of that exact name, a regular file of
 // the user who runs it, that nobody holds locked. So a live run's file and a
-// user's own file of another name are never touched.
+// user's own file of another name are never touched. Where the file system
+// takes no flock (ENOLCK: an NFS mount without its lock manager), the file is
+// written unlocked, and since no sweep can then tell a stale file from a live
+// one, none is removed there: only what a killed maker left stays.
 
 #include <sys/stat.h>
 
@@ -76,6 +79,7 @@ enum class Refusal {
   not_regular,  // a device or a pipe, while paths are guarded (EACCES)
   read_only,    // its owner's write bit is clear (EACCES)
   directory,    // the directory takes no new file: the errno is about it
+  owner_kept,   // its owner cannot be given to a new file (EPERM)
 };
 
 // The refusal in words ("is a symbolic link; ..."), or null where the errno
@@ -91,8 +95,10 @@ const char* refusal_text(Refusal refusal);
 //   - an old file that is no regular file (a device, a pipe) cannot be renamed
 //     over and is written in place, as it always was; while paths are guarded
 //     it is refused (EACCES);
-//   - the new file keeps the old one's permission bits and, where the system
-//     allows, its owner.
+//   - the new file keeps the old one's permission bits, but never a setuid,
+//     setgid or sticky bit, and its owner: one that cannot be given the old
+//     file's owner is refused (EPERM) and the old file stays, unless the file
+//     is the program's own (OldFile::any), remade whoever left it.
 class Replacement {
  public:
   Replacement() = default;
@@ -135,6 +141,9 @@ class Replacement {
   const std::string& name() const { return name_; }
 
  private:
+  // The new file removed again after a failure; returns `err`.
+  int given_up(int err);
+
   FileDescriptor dir_;
   std::string name_;
   TemporaryName temp_;  // removed before dir_ closes

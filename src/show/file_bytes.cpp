@@ -1,11 +1,14 @@
 #include "show/file_bytes.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "shared/file_descriptor.h"
 #include "shared/file_failure.h"
+#include "shared/root_run.h"
 #include "shared/temporary_file.h"
 #include "show/publication.h"
 
@@ -20,8 +23,18 @@ namespace {
 
 std::string read_display_file(const std::string& path) {
   int err = 0;
-  FileDescriptor fd = FileDescriptor::open(path, O_RDONLY, 0, &err);
+  // Opened without waiting: a pipe in its place would hold the show for ever.
+  FileDescriptor fd = FileDescriptor::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, &err);
   if (!fd.is_open()) fail(path, err);
+  struct stat st;
+  if (uninterrupted([&] { return fstat(fd.get(), &st); }) != 0) fail(path, errno);
+  if (S_ISDIR(st.st_mode)) fail(path, EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    throw FileFailure(path, "is not a regular file (a pipe or a device); nothing is read");
+  }
+  const std::string refused = refused_source(st);
+  if (!refused.empty()) throw FileFailure(path, refused, EPERM);
+  if (int flags_err = stop_non_blocking(fd.get())) fail(path, flags_err);
   std::string bytes;
   if (int read_err = fd.read_to_end(bytes, kMaxDisplayFileBytes)) fail(path, read_err);
   const std::string too_large = size_problem(bytes.size());

@@ -12,6 +12,7 @@
 #include "shared/file_descriptor.h"
 #include "shared/file_failure.h"
 #include "shared/message_line.h"
+#include "shared/root_run.h"
 #include "shared/terminal_restore.h"
 #include "show/command_line.h"
 #include "show/file_bytes.h"
@@ -74,6 +75,9 @@ int show(int argc, char** argv, KeyWait key_wait) {
   if (parsed.request.help) return print_help(kHelp);
   if (!parsed.error.empty()) return refuse_command_line(kHelp, parsed.error);
   const ShowRequest& request = parsed.request;
+  std::vector<std::string> files(request.outputs.begin(), request.outputs.end());
+  files.push_back(request.file);
+  if (!act_as_owner("tsc-show", files)) return 1;
   std::string bytes;
   std::string path = request.file;
   try {

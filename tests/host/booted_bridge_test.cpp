@@ -307,10 +307,10 @@ TEST_F(BootedHost, AFailedRunIsOneJournalLineAndTheWatcherGoesOn) {
   const Failure failures[] = {
       {"mv " + config + " /root/BBSTSC.CFG", "mv /root/BBSTSC.CFG " + config,
        "tsc-post: run the generator: " + config + ": No such file or directory\n"},
-      // Left by a run as root: the board's user cannot open it, and the run
-      // fails before it has taken the mark under the lock.
-      {"rm -f " + lock + " && touch " + lock + " && chmod 600 " + lock, "chown bbs:bbs " + lock,
-       "tsc-post: lock: " + lock + ": Permission denied\n"}};
+      // No file where the lock goes: the run fails before it has taken the
+      // mark under the lock.
+      {"rm -f " + lock + " && mkdir " + lock, "rmdir " + lock,
+       "tsc-post: lock: " + lock + ": is not a regular file\n"}};
   for (const Failure& failure : failures) {
     SCOPED_TRACE(failure.line);
     const std::string old_screen = read_file(box_->host_path(screen()));
@@ -496,11 +496,11 @@ TEST_F(BootedHost, SetupErrorStopsTheWatcherAfterItsTriesAndTheRecoveryStartsIt)
   EXPECT_EQ(count_of(tries, "Main process exited, code=exited, status=226/NAMESPACE"),
             unit_setting(TSC_SOURCE_DIR "/contrib/systemd/tsc-post@.service", "StartLimitBurst"))
       << tries;
-  // The service's journal, where the README sends the sysop, says what
-  // has happened and what to do.
+  // The service's journal and the stop unit's, where the README sends the
+  // sysop, say what has happened and what to do.
   std::string said;
   EXPECT_TRUE(wait_until(60, [&] {
-    said = journal(unit_ + ".service");
+    said = journal("tsc-post*@" + unit_.substr(unit_.find('@') + 1) + ".service");
     return said.find(unit_ + ".path has stopped watching") != std::string::npos;
   })) << said;
   EXPECT_NE(said.find("systemctl reset-failed '" + unit_ + ".service' '" + unit_ + ".path'"),

@@ -80,9 +80,10 @@ std::string BoardLayout::expected_screen() const {
 }
 
 std::string BoardLayout::expected_screen_for(const std::string& log_bytes) const {
+  // The test's own files, in a directory of the test's own.
   tsc::test::TempDir alone;
-  write_bytes(alone.file("ACTIVITY.1"), log_bytes);
-  write_bytes(alone.file("BBSTSC.CFG"), file_bytes(program_dir() + "/BBSTSC.CFG"));
+  alone.write("ACTIVITY.1", log_bytes);
+  alone.write("BBSTSC.CFG", file_bytes(program_dir() + "/BBSTSC.CFG"));
   tsc::test::RunOptions in_dir;
   in_dir.cwd = alone.path();
   tsc::test::RunResult run = tsc::test::run_program(tsc::test::bin_path("bbstsc2"), {}, in_dir);

@@ -7,10 +7,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -238,7 +240,10 @@ TEST(LogCopy, ComesFromAnotherFileSystemAsWell) {
   struct stat shm;
   if (stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode)) GTEST_SKIP() << "no /dev/shm here";
   tsc::test::TempDir dir;
-  const std::string log = "/dev/shm/tsc-log-copy-" + std::to_string(getpid());
+  // In a directory of the test's own there: /dev/shm is everyone's.
+  std::string shm_dir = "/dev/shm/tsc-log-copy-XXXXXX";
+  ASSERT_NE(mkdtemp(shm_dir.data()), nullptr);
+  const std::string log = shm_dir + "/ACTIVITY.1";
   const std::string bytes(3 << 20, 'x');
   FILE* f = std::fopen(log.c_str(), "wb");
   ASSERT_NE(f, nullptr) << log;
@@ -246,7 +251,38 @@ TEST(LogCopy, ComesFromAnotherFileSystemAsWell) {
   std::fclose(f);
   copy_log(log, dir.file("ACTIVITY.1"), "copy the log");
   ::unlink(log.c_str());
+  ::rmdir(shm_dir.c_str());
   EXPECT_EQ(dir.read("ACTIVITY.1"), bytes);
+}
+
+// A run waits for the lock a while, then gives up in one line that names the
+// lock and what holds it (here this very test, which is no run).
+TEST(RunLockWait, EndsAfterItsTimeNamingTheLockAndItsHolder) {
+  tsc::test::TempDir dir;
+  const std::string path = dir.file("TSC-POST.LCK");
+  { RunLock first(path, "lock"); }
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    RunLock second(path, "lock", 2);
+    ADD_FAILURE() << "the lock was taken while held";
+  } catch (const StepFailure& failure) {
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(waited, 2.0);
+    EXPECT_LT(waited, 4.0);
+    EXPECT_EQ(failure.path(), path);
+    EXPECT_EQ(failure.reason(), "is held by process " + std::to_string(getpid()) +
+                                    " (post_tests), no run of tsc-post and was not let go in 2 "
+                                    "seconds; the run waits no longer");
+  }
+  ::close(held);
+  RunLock third(path, "lock", 2);
 }
 
 }  // namespace

@@ -131,11 +131,17 @@ TEST(SystemdUnits, ServiceIsConfinedAsSafe) {
     GTEST_SKIP() << "systemd-analyze: no system units in /usr/lib/systemd/system";
   }
   SystemdRoot sd;
-  // "SAFE" is an exposure below 2.0 out of 10.
-  RunResult security = sd.analyze(
-      {"security", "--offline=yes", "--threshold=20", "--no-pager", sd.instance + ".service"});
-  EXPECT_EQ(security.exit_code, 0) << security.out << security.err;
-  EXPECT_NE(security.out.find("SAFE"), std::string::npos) << security.out;
+  // "SAFE" is an exposure below 2.0 out of 10: the service, and the unit
+  // that says the watcher has stopped, which runs as a user systemd makes
+  // for it.
+  for (const std::string& unit :
+       {sd.instance + ".service", std::string("tsc-post-stopped@srv-dosbox-c-BBS-TSC.service")}) {
+    RunResult security =
+        sd.analyze({"security", "--offline=yes", "--threshold=20", "--no-pager", unit});
+    EXPECT_EQ(security.exit_code, 0) << unit << security.out << security.err;
+    EXPECT_NE(security.out.find("SAFE"), std::string::npos) << unit << security.out;
+    EXPECT_EQ(security.out.find("Service runs as root user"), std::string::npos) << security.out;
+  }
 }
 
 TEST(SystemdUnits, NotifierHasTheNetworkAndLittleElse) {

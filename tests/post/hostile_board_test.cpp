@@ -226,6 +226,7 @@ TEST_F(RootRun, FilesLeftByAnotherUserDoNotStopTheBoardsUser) {
 TEST_F(RootRun, AScreenWithoutItsOwnersWriteBitIsKept) {
   // A board that runs as root: nothing to become, and root may write
   // anything; the owner's write bit still keeps the screen.
+  lchown(board.drive().c_str(), 0, 0);
   for (const auto& e : std::filesystem::recursive_directory_iterator(board.drive())) {
     lchown(e.path().c_str(), 0, 0);
   }

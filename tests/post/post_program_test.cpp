@@ -354,9 +354,10 @@ TEST(PostRun, WithMarkerAndNoMarkAListOfAnEarlierDayIsMadeAnew) {
 TEST(PostRun, ARunStartedDuringAnotherWaitsAndReadsTheLogAfterIt) {
   BoardLayout board;
   tsc::test::TempDir out;
-  // The test holds the program directory's lock, as a run in progress would.
+  // The test holds the program directory's lock, as a run in progress would:
+  // its file, as a run makes it, the board user's alone.
   const std::string lock_path = board.program_dir() + "/TSC-POST.LCK";
-  int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(lock, 0);
   if (geteuid() == 0) {
     ASSERT_EQ(fchown(lock, 65534, 65534), 0);

@@ -46,7 +46,9 @@ TEST(PublishedFiles, AreTheBytesTscShowWritesForThatCallersBbs) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(file_bytes(board.screen()), board.expected_screen());
 
+  // tsc-show started in the board's directory runs as the board's user.
   TempDir shown;
+  open_to_the_board(shown);
   tsc::test::RunOptions in_program;
   in_program.cwd = board.program_dir();
   RunResult show = tsc::test::run_program(tsc::test::bin_path("tsc-show"),
