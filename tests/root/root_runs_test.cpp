@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -664,6 +665,24 @@ TEST_F(RootRuns, AFailedCopyInPlaceIsCutBackToItsOldSize) {
 
 // ---- faults at the system call -------------------------------------------
 
+// `command` under strace, each call of `syscall` made to fail as `inject`
+// (strace's -e inject=) says. A sanitizer build's leak checker cannot work
+// under ptrace, so it is off for these runs.
+RunResult run_traced(const std::string& syscall, const std::string& inject,
+                     const std::vector<std::string>& command, const std::string& cwd) {
+  std::vector<std::string> args = {"-f", "-qq",
+                                   "-o", "/dev/null",
+                                   "-e", "trace=" + syscall,
+                                   "-e", "inject=" + syscall + ":" + inject};
+  args.insert(args.end(), command.begin(), command.end());
+  RunOptions options;
+  options.cwd = cwd;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env = {std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                 "detect_leaks=0"};
+  return run_program(find_on_path("strace"), args, options);
+}
+
 // Where the file system takes no flock (an NFS mount without its lock
 // manager), each output still appears whole and leaves no temporary file:
 // strace makes every flock after the run's own lock fail with ENOLCK.
@@ -674,17 +693,15 @@ TEST_F(RootRuns, WithoutFlockEveryOutputIsWrittenAndNoTemporaryFileStays) {
   give_tree_to(web, board_user.uid(), board_user.gid());
   for (int run_number = 0; run_number < 2; ++run_number) {
     const RunResult post =
-        as(board_user,
-           {find_on_path("strace"), "-f", "-qq", "-o", "/dev/null", "-e", "trace=flock", "-e",
-            "inject=flock:error=ENOLCK:when=2+", bin_path("tsc-post"), board.drive_option(),
-            "--html", web + "/callers.html"},
-           tsc());
+        run_traced("flock", "error=ENOLCK:when=2+",
+                   board_user.as_user({bin_path("tsc-post"), board.drive_option(), "--html",
+                                       web + "/callers.html"}),
+                   tsc());
     EXPECT_EQ(post.exit_code, 0) << post.err;
-    const RunResult show = as(board_user,
-                              {find_on_path("strace"), "-f", "-qq", "-o", "/dev/null", "-e",
-                               "trace=flock", "-e", "inject=flock:error=ENOLCK",
-                               bin_path("tsc-show"), "--ansi", web + "/callers.ans", "CALLERS.BBS"},
-                              tsc());
+    const RunResult show = run_traced(
+        "flock", "error=ENOLCK",
+        board_user.as_user({bin_path("tsc-show"), "--ansi", web + "/callers.ans", "CALLERS.BBS"}),
+        tsc());
     EXPECT_EQ(show.exit_code, 0) << show.err;
   }
   EXPECT_EQ(file_bytes(board.screen()), board.expected_screen());
@@ -709,9 +726,7 @@ TEST_F(RootRuns, APageThatCannotKeepItsOwnerIsKept) {
   const std::string shown = roots.dir.file("CALLERS.BBS");
   write_as_root(shown, file_bytes(board.screen()), 0644);
   const RunResult failed =
-      run_program(find_on_path("strace"),
-                  {"-f", "-qq", "-o", "/dev/null", "-e", "trace=fchown", "-e",
-                   "inject=fchown:error=EPERM", bin_path("tsc-show"), "--html", page, shown});
+      run_traced("fchown", "error=EPERM", {bin_path("tsc-show"), "--html", page, shown}, "/");
   EXPECT_EQ(failed.exit_code, 1) << failed.err;
   EXPECT_NE(failed.err.find(page), std::string::npos) << failed.err;
   EXPECT_EQ(file_bytes(page), "the old page");
