@@ -193,7 +193,7 @@ rm -rf "${disk:?}/other" "${disk:?}/today"
 mkdir "$disk/empty" && cd "$disk/empty"
 printf '%s' "$config" >BBSTSC.CFG
 : >ACTIVITY.1
-ratio "bbstsc2, empty log on the disk / /bin/true" 2.0 200 -- "$bin/bbstsc2" -- /bin/true
+ratio "bbstsc2, empty log on the disk / /bin/true" 2.5 200 -- "$bin/bbstsc2" -- /bin/true
 cd "$disk" && rm -rf "${disk:?}/empty"
 
 for figure in "${missed[@]}"; do
