@@ -14,7 +14,7 @@ constexpr OptionName kOwnOptions[] = {
     {"--drive"},         {"--program-dir"},       {"--activity-dir"},
     {"--screen"},        {"--write-board-batch"}, {"--refresh"},
     {"--marker", false}, {"--check", false},      {"--verbose", false, "-v"},
-    {"--help", false},   {"--version", false},
+    {"--help", false},   {"--version", false},    {"--unit"},
 };
 
 // tsc-post's own options, the option of each output format, then the
@@ -50,6 +50,7 @@ std::string take_option(PostOptions& options, std::string& refresh, const GivenO
   if (name == "--refresh") refresh = given.value;
   if (name == "--marker") options.marker = true;
   if (name == "--check") options.check = true;
+  if (name == "--unit") options.unit = given.value;
   if (name == "--verbose") options.verbose = true;
   return {};
 }
@@ -86,7 +87,25 @@ ParsedOptions parse_post_options(const std::vector<std::string>& args) {
   if (parsed.error.empty() && options.check && !options.board_batch.empty()) {
     parsed.error = "--check checks a run; --write-board-batch does nothing else";
   }
+  if (parsed.error.empty() && !options.unit.empty() && !options.check) {
+    parsed.error = "--unit names the units --check checks: give --check too";
+  }
+  options.run_options = options_of_run(args);
   return parsed;
+}
+
+std::vector<std::string> options_of_run(const std::vector<std::string>& args) {
+  static const std::vector<OptionName> options_known = all_options();
+  const CommandLine line = read_command_line(args, options_known, {.refuse_unknown = true});
+  std::vector<std::string> run;
+  for (const GivenOption& given : line.given) {
+    const std::string_view name = given.name;
+    if (name == "--check" || name == "--unit" || name == "--verbose" || name == "--marker") {
+      continue;
+    }
+    run.push_back(given.value.empty() ? std::string(name) : std::string(name) + "=" + given.value);
+  }
+  return run;
 }
 
 }  // namespace tsc::post

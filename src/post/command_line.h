@@ -23,7 +23,11 @@ struct PostOptions {
   show::OutputSettings output_settings;  // --refresh
   bool marker = false;                   // run only when the board has marked the end of a call
   bool check = false;                    // say what would stop a run, and change nothing
-  bool verbose = false;                  // say each step on standard output
+  std::string unit;                      // --unit: with --check, the board's units too
+  // The options that make up the run, each as "--name" or "--name=value"
+  // whichever way it was given; for comparing with a unit's options.
+  std::vector<std::string> run_options;
+  bool verbose = false;  // say each step on standard output
   bool help = false;
   bool version = false;
 };
@@ -38,5 +42,12 @@ struct ParsedOptions {
 // a --drive that names no drive and a --refresh as tsc-show refuses it are
 // wrong.
 ParsedOptions parse_post_options(const std::vector<std::string>& args);
+
+// The options that make up a run in `args`, each as "--name" or
+// "--name=value" (its first spelling), in their order; --check, --unit,
+// --verbose and --marker left out, as they change how the run is made or
+// looked at, not what it does. A command line that cannot be read gives
+// what was read before the fault.
+std::vector<std::string> options_of_run(const std::vector<std::string>& args);
 
 }  // namespace tsc::post

@@ -23,7 +23,7 @@ namespace {
 constexpr ProgramHelp kHelp{
     "tsc-post",
     "usage: tsc-post [--drive X=DIR]... [--program-dir DIR] [--activity-dir DIR]\n"
-    "                [--screen FILE] [--marker] [--check] [-v]\n"
+    "                [--screen FILE] [--marker] [--check [--unit NAME]] [-v]\n"
     "                [--html FILE [--refresh SECONDS]] [--ansi FILE]\n"
     "                [--last N] [--hide NAME]... [--log FILE]... [--json FILE]\n"
     "                [--all-speeds]\n"
@@ -46,6 +46,8 @@ constexpr ProgramHelp kHelp{
     "                      list is of an earlier day\n"
     "  --check             say, one line a check, whether a run with the same\n"
     "                      options would succeed, and change nothing\n"
+    "  --unit NAME         with --check: the board's installed units NAME\n"
+    "                      (.service, .path, .timer) too, as systemd has them\n"
     "  --write-board-batch FILE\n"
     "                      write the board's batch that leaves CALLDONE.FLG, and\n"
     "                      do nothing else\n"

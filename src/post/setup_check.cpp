@@ -1,8 +1,10 @@
 #include "post/setup_check.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +20,7 @@
 #include "post/fixes.h"
 #include "post/host_files.h"
 #include "post/steps.h"
+#include "post/unit_check.h"
 #include "shared/dos_file.h"
 #include "shared/file_descriptor.h"
 #include "shared/message_line.h"
@@ -44,6 +47,13 @@ enum class Check {
   generation,
   json,
   output,  // one line for each file of the list asked for, under its format's name
+  // With --unit, the board's installed units.
+  service_unit,
+  unit_user,
+  unit_paths,
+  unit_options,
+  path_unit,
+  timer,
 };
 
 // The name a check's line gives it; `format` names an output's line.
@@ -75,9 +85,28 @@ std::string_view check_name(Check check, const show::OutputFormat* format) {
       return "JSON file";
     case Check::output:
       return format->name;
+    case Check::service_unit:
+      return "service unit";
+    case Check::unit_user:
+      return "unit's user";
+    case Check::unit_paths:
+      return "unit's paths";
+    case Check::unit_options:
+      return "unit's options";
+    case Check::path_unit:
+      return "path unit";
+    case Check::timer:
+      return "timer";
   }
   return {};
 }
+
+// What --unit found out about the board's units, for their fixes.
+struct UnitFacts {
+  std::string base;         // "tsc-post@srv-dosbox-c-BBS-TSC"
+  std::string owner;        // the program directory's owner
+  std::string owner_group;  // that user's group
+};
 
 // Each line's first word, filled up to one width.
 constexpr std::string_view kOk = "ok  ";
@@ -99,7 +128,8 @@ bool below(const std::string& path, const std::string& root) {
 // types them (post/fixes.h).
 class Fixes {
  public:
-  Fixes(const PostRun& run, const FixContext& context) : run_(run), context_(context) {}
+  Fixes(const PostRun& run, const FixContext& context, const UnitFacts& units)
+      : run_(run), context_(context), units_(units) {}
 
   std::string fix_for(Check check, const StepFailure& failure) const {
     // A failure that knows its fix best carries it (a run started by root
@@ -166,6 +196,41 @@ class Fixes {
       case Failure::out_of_memory:
         return "give the run more memory; free some on the host, or raise the limit it runs "
                "under (ulimit -v, a service's MemoryMax=)";
+      case Failure::units_unreadable:
+        return "run the check where systemd runs the board's units; a user other than root asks "
+               "it through the system bus (the dbus package)";
+      case Failure::unit_not_installed:
+        return "install the units, as the README's step 5 does";
+      case Failure::unit_of_other_directory:
+        return "the units of " + run_.program_dir + " are named tsc-post@" +
+               escaped_path(run_.program_dir) +
+               "; set them up under that name, as the "
+               "README's step 5 does";
+      case Failure::unit_without_drop_in:
+        return "give the service the board's drop-in, as the README's step 5 does";
+      case Failure::unit_user_not_owner:
+        return fix_with(
+            "give the service the owner's user in a drop-in",
+            in_drop_in("user.conf", {"User=" + units_.owner, "Group=" + units_.owner_group}));
+      case Failure::sandbox_path_missing:
+        return "correct the directory in the service's drop-in, or make it; then "
+               "systemctl daemon-reload";
+      case Failure::sandbox_path_not_allowed:
+        return fix_with("let the service write it, in a drop-in",
+                        in_drop_in("paths.conf", {"ReadWritePaths=" + failure.path()}));
+      case Failure::unit_options_differ:
+        return "check with the service's options, or give the service this check's in its "
+               "drop-in (Environment=\"TSC_POST_OPTIONS=...\")";
+      case Failure::unit_stopped:
+        return fix_with("start it, and at every boot",
+                        as_root(context_, "systemctl enable --now " + shell_word(failure.path())));
+      case Failure::unit_failed:
+        return fix_with(
+            "start it again, as the README's recovery does",
+            as_root(context_, "systemctl daemon-reload") + " && " +
+                as_root(context_, "systemctl reset-failed " + shell_word(units_.base + ".service") +
+                                      " " + shell_word(units_.base + ".path")) +
+                " && " + as_root(context_, "systemctl start " + shell_word(units_.base + ".path")));
       case Failure::system_error:
       case Failure::others_can_change:
       case Failure::board_batch_refused:
@@ -233,8 +298,20 @@ class Fixes {
     return write_with_tsc_cfg("write its files");
   }
 
+  // Lines added to a drop-in file of the service's own, then the units
+  // reloaded.
+  std::string in_drop_in(const std::string& file, const std::vector<std::string>& lines) const {
+    std::string words = "'[Service]'";
+    for (const std::string& line : lines) words += " " + shell_word(line);
+    const std::string drop_in = "/etc/systemd/system/" + units_.base + ".service.d/" + file;
+    return "printf '%s\\n' " + words + " | " +
+           as_root(context_, "tee -a " + shell_word(drop_in) + " >/dev/null") + " && " +
+           as_root(context_, "systemctl daemon-reload");
+  }
+
   const PostRun& run_;
   const FixContext& context_;
+  const UnitFacts& units_;
 };
 
 // What the generator shows of the message line in BBSTSC.CFG (the file's
@@ -265,7 +342,7 @@ std::string cut_message_line(std::string_view bytes) {
 class SetupCheck {
  public:
   explicit SetupCheck(PostRun& run)
-      : run_(run), context_(fix_context_at_start()), fixes_(run, context_) {}
+      : run_(run), context_(fix_context_at_start()), fixes_(run, context_, units_) {}
 
   int check_all() {
     if (!prepare()) return finish();
@@ -303,6 +380,7 @@ class SetupCheck {
       skip(Check::generation, "needs BBSTSC.CFG and the board's log");
     }
     check_published(callers);
+    check_units(paths);
     return finish();
   }
 
@@ -538,6 +616,154 @@ class SetupCheck {
     }
   }
 
+  // The board's installed units, as systemd has them: the service is of
+  // this program directory, runs as its owner, may write every directory a
+  // run writes and is given the check's own options; the path unit watches
+  // the program directory, and it and the timer run.
+  void check_units(const std::optional<BoardPaths>& paths) {
+    if (run_.options.unit.empty()) return;
+    units_.base = unit_base(run_.options.unit);
+    const std::string service = units_.base + ".service";
+    std::map<std::string, std::string> shown;
+    const bool service_ok = check(Check::service_unit, [&] {
+      shown = show_unit(service, {"LoadState", "DropInPaths", "WorkingDirectory", "User",
+                                  "ReadWritePaths", "Environment"});
+      if (shown["LoadState"] != "loaded") {
+        throw StepFailure(Failure::unit_not_installed, step::kCheckUnits, service,
+                          "is not installed (LoadState=" + shown["LoadState"] + ")");
+      }
+      if (shown["WorkingDirectory"] != run_.program_dir) {
+        throw StepFailure(Failure::unit_of_other_directory, step::kCheckUnits, service,
+                          "is the unit of " + shown["WorkingDirectory"] +
+                              ", not of the program directory " + run_.program_dir);
+      }
+      if (shown["DropInPaths"].empty()) {
+        throw StepFailure(Failure::unit_without_drop_in, step::kCheckUnits, service,
+                          "has no drop-in: it runs as the unit's own User=bbs, and may write "
+                          "the program directory alone");
+      }
+      return service + ", with " + shown["DropInPaths"];
+    });
+    if (!service_ok) {
+      for (Check later : {Check::unit_user, Check::unit_paths, Check::unit_options,
+                          Check::path_unit, Check::timer}) {
+        skip(later, "needs the service unit");
+      }
+      return;
+    }
+    check(Check::unit_user, [&] {
+      struct stat st;
+      if (stat(run_.program_dir.c_str(), &st) != 0) {
+        fail_with_errno(step::kCheckUnits, run_.program_dir, errno);
+      }
+      const passwd* owner = getpwuid(st.st_uid);
+      units_.owner = owner != nullptr ? owner->pw_name : std::to_string(st.st_uid);
+      const group* owner_group = getgrgid(owner != nullptr ? owner->pw_gid : st.st_gid);
+      units_.owner_group = owner_group != nullptr ? owner_group->gr_name : units_.owner;
+      const std::string user = shown["User"].empty() ? "root" : shown["User"];
+      if (user != units_.owner) {
+        throw StepFailure(Failure::unit_user_not_owner, step::kCheckUnits, run_.program_dir,
+                          "is " + units_.owner + "'s, but the service runs as " + user);
+      }
+      return "the service runs as " + user + ", the owner of " + printable(run_.program_dir);
+    });
+    check(Check::unit_paths, [&] {
+      std::vector<std::string> allowed;
+      for (std::string dir : unit_words(shown["ReadWritePaths"])) {
+        const bool optional = dir.starts_with("-");
+        while (dir.starts_with("-") || dir.starts_with("+")) dir.erase(0, 1);
+        struct stat st;
+        if (!optional && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+          throw StepFailure(Failure::sandbox_path_missing, step::kCheckUnits, dir,
+                            "is in the service's ReadWritePaths=, but is no directory here: the "
+                            "service cannot start");
+        }
+        allowed.push_back(dir);
+      }
+      std::string written;
+      for (const std::string& dir : written_directories(paths)) {
+        if (!covered_by(dir, allowed)) {
+          throw StepFailure(Failure::sandbox_path_not_allowed, step::kCheckUnits, dir,
+                            "is written by a run, but is not in the service's ReadWritePaths=");
+        }
+        written += (written.empty() ? "" : ", ") + printable(dir);
+      }
+      return "the service may write " + written;
+    });
+    check(Check::unit_options, [&] {
+      const EnvironmentValue options = environment_value(shown["Environment"], "TSC_POST_OPTIONS");
+      std::string given;
+      for (const std::string& option : run_.options.run_options) {
+        given += (given.empty() ? "" : " ") + option;
+      }
+      if (!run_.options.marker ||
+          options_of_run(option_words(options.value)) != run_.options.run_options) {
+        throw StepFailure(Failure::unit_options_differ, step::kCheckUnits, service,
+                          "runs tsc-post --marker " + options.value + "; this check was given " +
+                              (run_.options.marker ? "--marker " : "") + given);
+      }
+      return "TSC_POST_OPTIONS gives the options of this check";
+    });
+    check(Check::path_unit, [&] {
+      const std::string path_unit = units_.base + ".path";
+      std::map<std::string, std::string> path =
+          show_unit(path_unit, {"LoadState", "ActiveState", "Paths"});
+      const std::string watched = watched_directory(path["Paths"]);
+      if (path["LoadState"] != "loaded") {
+        throw StepFailure(Failure::unit_not_installed, step::kCheckUnits, path_unit,
+                          "is not installed (LoadState=" + path["LoadState"] + ")");
+      }
+      if (watched != run_.program_dir) {
+        throw StepFailure(Failure::unit_of_other_directory, step::kCheckUnits, path_unit,
+                          "watches " + watched + ", not the program directory " + run_.program_dir);
+      }
+      if (path["ActiveState"] == "failed") {
+        throw StepFailure(Failure::unit_failed, step::kCheckUnits, path_unit,
+                          "has stopped, as the service failed too often: no call starts a run");
+      }
+      if (path["ActiveState"] != "active") {
+        throw StepFailure(Failure::unit_stopped, step::kCheckUnits, path_unit,
+                          "is " + path["ActiveState"] + ": no call starts a run");
+      }
+      return path_unit + " watches " + printable(run_.program_dir);
+    });
+    check(Check::timer, [&] {
+      const std::string timer = units_.base + ".timer";
+      std::map<std::string, std::string> shown_timer =
+          show_unit(timer, {"LoadState", "ActiveState"});
+      if (shown_timer["LoadState"] != "loaded") {
+        throw StepFailure(Failure::unit_not_installed, step::kCheckUnits, timer,
+                          "is not installed (LoadState=" + shown_timer["LoadState"] + ")");
+      }
+      if (shown_timer["ActiveState"] != "active") {
+        throw StepFailure(Failure::unit_stopped, step::kCheckUnits, timer,
+                          "is " + shown_timer["ActiveState"] +
+                              ": after midnight the board shows yesterday's calls until a call "
+                              "ends");
+      }
+      return timer + " starts a run after midnight";
+    });
+  }
+
+  // The directories a run writes into, as far as their paths are known: the
+  // program directory, the screen's, and those of the JSON file, the page
+  // and the art.
+  std::vector<std::string> written_directories(const std::optional<BoardPaths>& paths) {
+    std::vector<std::string> dirs = {run_.program_dir};
+    if (paths) dirs.push_back(directory_of(paths->screen));
+    try {
+      if (!run_.options.listing.json_file.empty()) dirs.push_back(directory_of(json_path(run_)));
+      for (std::size_t i = 0; i < show::kOutputCount; ++i) {
+        if (!run_.options.outputs[i].empty()) {
+          dirs.push_back(directory_of(published_file(run_, i).path));
+        }
+      }
+    } catch (const StepFailure&) {
+      // A path with no Linux path fails its own line above.
+    }
+    return dirs;
+  }
+
   int finish() const {
     for (const Line& line : lines_) {
       std::printf("%s %s: %s\n", std::string(line.state).c_str(),
@@ -555,6 +781,7 @@ class SetupCheck {
 
   PostRun& run_;
   FixContext context_;
+  UnitFacts units_;
   Fixes fixes_;
   std::vector<LogCopy> copies_;
   std::vector<Line> lines_;

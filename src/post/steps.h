@@ -31,6 +31,8 @@ inline constexpr const char* kWriteJson = "write the JSON file";
 std::string write_output(const show::OutputFormat& format);
 // The one step of --write-board-batch.
 inline constexpr const char* kWriteBoardBatch = "write the board batch";
+// With --check --unit: the installed units asked about.
+inline constexpr const char* kCheckUnits = "check the units";
 
 }  // namespace tsc::post::step
 
@@ -69,6 +71,17 @@ enum class Failure {
                            // of another user
   lock_held,               // the lock is held by what is no run, or not let go in time
   board_batch_refused,     // --write-board-batch would lose a file or cannot work
+  // Found by --check --unit in the installed units.
+  units_unreadable,          // systemctl cannot be run, or systemd tells nothing
+  unit_not_installed,        // systemd has no such unit
+  unit_of_other_directory,   // the unit is of another program directory
+  unit_without_drop_in,      // the service has no drop-in of the board's
+  unit_user_not_owner,       // the service runs as a user other than the directory's owner
+  sandbox_path_missing,      // a ReadWritePaths= directory is not there: no start
+  sandbox_path_not_allowed,  // a directory a run writes is not in ReadWritePaths=
+  unit_options_differ,       // TSC_POST_OPTIONS is not what the check was given
+  unit_stopped,              // the path unit or the timer does not run
+  unit_failed,               // the path unit has stopped after failed starts
 };
 
 // A file failure of tsc-post's (shared/file_failure.h), with the step it

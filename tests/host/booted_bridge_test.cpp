@@ -162,8 +162,12 @@ class BootedHost : public testing::Test {
       unit_ = sysop_value("unit");
     }
     // The README's last step: the check of the whole setup, which must find
-    // everything a run needs (its exit status ends the step).
+    // everything a run needs (its exit status ends the step), and of the
+    // units when there are.
     ASSERT_NO_FATAL_FAILURE(sysop_runs("check"));
+    if (with_units) {
+      ASSERT_NO_FATAL_FAILURE(sysop_runs("check-units"));
+    }
   }
 
   std::string program_dir() const {
@@ -233,6 +237,35 @@ class BootedHost : public testing::Test {
         << "screen:\n"
         << read_file(box_->host_path(screen())) << "\nexpected:\n"
         << expected << "\nmark left: " << mark_left();
+  }
+
+  // The README's check of the units, as the sysop runs it, with `extra`
+  // options, for the units `unit`.
+  RunResult unit_check(const std::string& unit, const std::string& extra = "") {
+    return box_->run("cd " + shell_word(program_dir()) +
+                     " && runuser -u sysop -- sudo -u bbs tsc-post --drive C=" + drive_ +
+                     " --marker --check --unit " + shell_word(unit) + " " + extra);
+  }
+
+  // The check's line of that name.
+  static std::string line_named(const std::string& out, const std::string& name) {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.size() > 5 && line.compare(5, name.size() + 2, name + ": ") == 0) return line;
+    }
+    return "";
+  }
+
+  // The command of a FAIL line's fix, carried out as the sysop types it.
+  void sysop_fixes(const std::string& line) {
+    const std::size_t fix = line.find("; fix: ");
+    ASSERT_NE(fix, std::string::npos) << line;
+    const std::size_t colon = line.find(": ", fix + 7);
+    ASSERT_NE(colon, std::string::npos) << "no command in " << line;
+    const std::string command = line.substr(colon + 2);
+    const RunResult r = box_->run("cd " + shell_word(program_dir()) +
+                                  " && runuser -u sysop -- bash -c " + shell_word(command));
+    EXPECT_EQ(r.exit_code, 0) << command << "\n" << r.out << r.err;
   }
 
   void expect_still_watching() {
@@ -348,6 +381,101 @@ TEST_F(BootedHost, BurstsOfCallsEndWithTheLastCallOnTheScreen) {
   const std::string runs = journal(unit_ + ".service");
   EXPECT_EQ(runs.find("start-limit"), std::string::npos) << runs;
   std::cout << "40 calls gave " << count_of(runs, "Starting ") << " runs\n";
+}
+
+// The units as systemd has them, each mistake a sysop made or could make,
+// its line, and its fix where the line gives the command.
+TEST_F(BootedHost, TheUnitCheckNamesEachMistakeOfTheUnitsAndItsFix) {
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  const std::string escaped = unit_.substr(std::string("tsc-post@").size());
+  const std::string dropins = "/etc/systemd/system/" + unit_ + ".service.d";
+  // A step run in a new shell, $drive unset: units of /BBS/TSC, active and
+  // waiting for a mark that never comes there.
+  inside(
+      "mkdir -p /etc/systemd/system/tsc-post@BBS-TSC.service.d && printf '%s\\n' '[Service]' "
+      "'User=bbs' 'ReadWritePaths=/BBS/DISP' "
+      "'Environment=\"TSC_POST_OPTIONS=--drive C=\"' "
+      ">/etc/systemd/system/tsc-post@BBS-TSC.service.d/board.conf && systemctl daemon-reload "
+      "&& systemctl enable --now tsc-post@BBS-TSC.path");
+  RunResult r = unit_check("tsc-post@BBS-TSC");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(line_named(r.out, "service unit"),
+            "FAIL service unit: tsc-post@BBS-TSC.service: is the unit of /BBS/TSC, not of the "
+            "program directory " +
+                program_dir() + "; fix: the units of " + program_dir() + " are named tsc-post@" +
+                escaped + "; set them up under that name, as the README's step 5 does")
+      << r.out;
+  EXPECT_EQ(line_named(r.out, "path unit"), "skip path unit: not checked: needs the service unit");
+
+  // The board's drop-in with another user in it.
+  inside("sed -i 's|^User=bbs|User=sysop|' " + dropins + "/board.conf && systemctl daemon-reload");
+  r = unit_check(unit_);
+  std::string line = line_named(r.out, "unit's user");
+  EXPECT_EQ(line, "FAIL unit's user: " + program_dir() +
+                      ": is bbs's, but the service runs as sysop; fix: give the service the "
+                      "owner's user in a drop-in: printf '%s\\n' '[Service]' User=bbs Group=bbs | "
+                      "sudo tee -a " +
+                      dropins + "/user.conf >/dev/null && sudo systemctl daemon-reload")
+      << r.out;
+  sysop_fixes(line);
+  EXPECT_EQ(unit_check(unit_).out.find("FAIL"), std::string::npos) << unit_check(unit_).out;
+
+  // The screen's directory typed in the wrong case: the service cannot start.
+  inside("sed -i 's|^ReadWritePaths=.*|ReadWritePaths=" + drive_ + "/bbs/disp|' " + dropins +
+         "/board.conf && systemctl daemon-reload");
+  r = unit_check(unit_);
+  EXPECT_EQ(line_named(r.out, "unit's paths"),
+            "FAIL unit's paths: " + drive_ +
+                "/bbs/disp: is in the service's ReadWritePaths=, but is no directory here: the "
+                "service cannot start; fix: correct the directory in the service's drop-in, or "
+                "make it; then systemctl daemon-reload")
+      << r.out;
+  inside("sed -i 's|^ReadWritePaths=.*|ReadWritePaths=" + drive_ + "/BBS/DISP|' " + dropins +
+         "/board.conf && systemctl daemon-reload");
+
+  // A web page the service may not write, and options it is not given.
+  inside("install -d -o bbs -g bbs /var/www/bbs");
+  const std::string web = "--html /var/www/bbs/callers.html";
+  r = unit_check(unit_, web);
+  line = line_named(r.out, "unit's paths");
+  EXPECT_EQ(line,
+            "FAIL unit's paths: /var/www/bbs: is written by a run, but is not in the "
+            "service's ReadWritePaths=; fix: let the service write it, in a drop-in: printf "
+            "'%s\\n' '[Service]' ReadWritePaths=/var/www/bbs | sudo tee -a " +
+                dropins + "/paths.conf >/dev/null && sudo systemctl daemon-reload")
+      << r.out;
+  EXPECT_EQ(line_named(r.out, "unit's options"),
+            "FAIL unit's options: " + unit_ + ".service: runs tsc-post --marker --drive C=" +
+                drive_ + "; this check was given --marker --drive=C=" + drive_ +
+                " --html=/var/www/bbs/callers.html; fix: check with the service's options, or "
+                "give the service this check's in its drop-in "
+                "(Environment=\"TSC_POST_OPTIONS=...\")")
+      << r.out;
+  sysop_fixes(line);
+  EXPECT_TRUE(line_named(unit_check(unit_, web).out, "unit's paths").starts_with("ok   "));
+
+  // The watcher and the timer stopped.
+  inside("systemctl stop " + unit_ + ".path && systemctl disable --now " + unit_ + ".timer");
+  r = unit_check(unit_);
+  line = line_named(r.out, "path unit");
+  EXPECT_EQ(line, "FAIL path unit: " + unit_ +
+                      ".path: is inactive: no call starts a run; fix: start it, and at every "
+                      "boot: sudo systemctl enable --now " +
+                      unit_ + ".path")
+      << r.out;
+  sysop_fixes(line);
+  line = line_named(r.out, "timer");
+  EXPECT_EQ(line, "FAIL timer: " + unit_ +
+                      ".timer: is inactive: after midnight the board shows yesterday's calls "
+                      "until a call ends; fix: start it, and at every boot: sudo systemctl "
+                      "enable --now " +
+                      unit_ + ".timer")
+      << r.out;
+  sysop_fixes(line);
+  r = unit_check(unit_);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  board_calls({"AFTER THE CHECKS"}, "CALLDONE.FLG", 0);
+  expect_screen_settles("AFTER THE CHECKS");
 }
 
 TEST_F(BootedHost, ABurstOfFailingRunsLeavesTheWatcherWatching) {

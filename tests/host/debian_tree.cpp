@@ -17,10 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// systemd to boot, sudo and runuser (util-linux) for the sysop's commands,
-// inotify-tools for the watcher without systemd, and the libraries the
-// programs link beyond the C++ runtime (tsc-notify's libcurl among them).
-const std::vector<std::string> kPackages = {"systemd",       "systemd-sysv", "sudo",
+// systemd to boot, with the system bus a host has from systemd's own
+// recommends (through it a user who is not root asks systemd about its units:
+// tsc-post --check --unit), sudo and runuser (util-linux) for the sysop's
+// commands, inotify-tools for the watcher without systemd, and the libraries
+// the programs link beyond the C++ runtime (tsc-notify's libcurl among them).
+const std::vector<std::string> kPackages = {"systemd",       "systemd-sysv", "dbus",    "sudo",
                                             "inotify-tools", "libncursesw6", "libcurl4"};
 
 // The host's release, so that programs built here run there.

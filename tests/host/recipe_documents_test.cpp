@@ -68,7 +68,7 @@ TEST(RecipeDocuments, TheReadmeRecipeIsMarkedAndWhole) {
   // Every step the booted test runs, and the install it does from outside.
   for (const char* step :
        {"board", "install", "answers", "batch", "units", "web", "recovery", "watcher", "check",
-        "dosemu2-drive", "home", "notify-json", "notify-webhook", "notify-units"}) {
+        "check-units", "dosemu2-drive", "home", "notify-json", "notify-webhook", "notify-units"}) {
     EXPECT_TRUE(names.contains(step)) << "the README marks no recipe step " << step;
   }
 }
