@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -437,6 +438,14 @@ std::string outputs_problem(const Subject& subject, const Reference& ref,
   return problem;
 }
 
+// Named in the test's parameters as the program and the fault.
+void PrintTo(const Subject* subject, std::ostream* os) {
+  *os << subject->name;
+}
+void PrintTo(const Fault* fault, std::ostream* os) {
+  *os << fault->name;
+}
+
 using Case = std::tuple<const Subject*, const Fault*>;
 
 class SyscallFaults : public ::testing::TestWithParam<Case> {};
@@ -448,6 +457,7 @@ TEST_P(SyscallFaults, EveryOutputIsOldOrNewAndEveryFailureIsOneClearLine) {
   const Reference ref = normal_run(subject);
   const std::vector<Occurrence> occurrences = traced_occurrences(subject);
   ASSERT_FALSE(occurrences.empty());
+  RecordProperty("occurrences", static_cast<int>(occurrences.size()));
   const std::string expected_text =
       subject.module != nullptr ? dos_error_text(fault.error) : std::strerror(fault.error);
   for (const Occurrence& o : occurrences) {
