@@ -15,6 +15,7 @@
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -213,6 +214,33 @@ INSTANTIATE_TEST_SUITE_P(
                             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A process of the board's user that swaps two directories as fast as it
+// can (renameat2 RENAME_EXCHANGE), from its making to its end; it also ends
+// with the test's process, should that end first.
+struct Swapper {
+  Swapper(const std::string& one, const std::string& two, const ScratchUser& user) {
+    pid = fork();
+    if (pid != 0) return;
+    const pid_t test = getppid();
+    if (setgroups(0, nullptr) != 0 || setresgid(user.gid(), user.gid(), user.gid()) != 0 ||
+        setresuid(user.uid(), user.uid(), user.uid()) != 0) {
+      _exit(1);
+    }
+    // Set once the user is changed, which clears it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != test) _exit(1);
+    for (;;) syscall(SYS_renameat2, AT_FDCWD, one.c_str(), AT_FDCWD, two.c_str(), RENAME_EXCHANGE);
+  }
+  ~Swapper() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  Swapper(const Swapper&) = delete;
+  Swapper& operator=(const Swapper&) = delete;
+  pid_t pid = -1;
+};
+
 // The program directory is root's, in a directory of the board's user, who
 // swaps it with one of its own again and again (renameat2 RENAME_EXCHANGE);
 // the batch file in its own names root's file as the screen. Whichever
@@ -225,28 +253,13 @@ TEST_F(RootRuns, AProgramDirectorySwappedDuringRootRunsNeverLeadsThemElsewhere) 
   fs::copy_file(tsc() + "/BBSTSC.CFG", evil + "/BBSTSC.CFG");
   give_tree_to(evil, board_user.uid(), board_user.gid());
   ASSERT_EQ(board_user_configures(evil, roots.dir.file("HELLO9.BBS")).exit_code, 0);
-  const std::string swapped = tsc();
-  const char* const one = swapped.c_str();
-  const char* const two = evil.c_str();
-  const pid_t swapper = fork();
-  ASSERT_GE(swapper, 0);
-  if (swapper == 0) {
-    if (setgroups(0, nullptr) != 0 ||
-        setresgid(board_user.gid(), board_user.gid(), board_user.gid()) != 0 ||
-        setresuid(board_user.uid(), board_user.uid(), board_user.uid()) != 0) {
-      _exit(1);
-    }
-    for (;;) {
-      syscall(SYS_renameat2, AT_FDCWD, one, AT_FDCWD, two, RENAME_EXCHANGE);
-    }
-  }
+  const Swapper swapper(tsc(), evil, board_user);
+  ASSERT_GT(swapper.pid, 0);
   for (int i = 0; i < 30; ++i) {
     const RunResult run = as_root("tsc-post", {board.drive_option(), "--program-dir", tsc()}, "/");
     EXPECT_NE(run.exit_code, 0 + 128 + SIGKILL) << run.err;
     ASSERT_EQ(file_bytes(roots.dir.file("HELLO9.BBS")), RootsOwn::kFile) << "run " << i << run.err;
   }
-  kill(swapper, SIGKILL);
-  waitpid(swapper, nullptr, 0);
   roots.expect_untouched(board.drive());
 }
 

@@ -1,5 +1,6 @@
 #include "root/scratch_user.h"
 
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -55,7 +56,10 @@ ScratchUser::ScratchUser(const std::string& role) {
 }
 
 ScratchUser::~ScratchUser() {
-  if (made_) run_with_retries(tool("userdel"), {name_});
+  if (!made_) return;
+  // An account left behind would stay on the machine: the test says so.
+  const RunResult del = run_with_retries(tool("userdel"), {name_});
+  if (del.exit_code != 0) ADD_FAILURE() << "userdel " << name_ << " failed: " << del.err;
 }
 
 std::vector<std::string> ScratchUser::as_user(const std::vector<std::string>& command) const {
