@@ -15,7 +15,12 @@
 #   - the bench's first floors as lines of their own: a read that finds every
 #     LF with memchr, and one that writes a file opened with O_TRUNC; and
 #     grep -c -F bps;
-#   - --json, and --last 20 --json, against plain bbstsc2 on that log;
+#   - --json, and --last 20 --json, against plain bbstsc2 on that log, and
+#     each other listing option against plain bbstsc2 (--day of the run's
+#     own date, --collapse, --hide with a pattern, --all-speeds with
+#     --speed-label, --status; on the log of other days --day yesterday and
+#     --collapse; on the node logs --node-mark), each beside its target of
+#     1.10;
 #   - on two processors (taskset), bbstsc2 against its one-thread pass;
 #   - tsc-post on a board with a smaller log, against bbstsc2 alone there;
 #   - bbstsc2 on an empty log, against /bin/true.
@@ -161,12 +166,25 @@ ratio "bbstsc2, mostly today / memchr + O_TRUNC write (first floor)" - 1 -- "$bi
 ratio "--json, mostly today / plain" 1.25 1 -- "$bin/bbstsc2" --json calls.jsonl -- "$bin/bbstsc2"
 ratio "--last 20 --json, mostly today / plain" - 1 -- "$bin/bbstsc2" --last 20 --json calls.jsonl \
   -- "$bin/bbstsc2"
+run_date=$(date +%m/%d/%y)
+ratio "--day (the run's date), mostly today / plain" 1.10 1 -- "$bin/bbstsc2" --day "$run_date" \
+  -- "$bin/bbstsc2"
+ratio "--collapse 10, mostly today / plain" 1.10 1 -- "$bin/bbstsc2" --collapse 10 -- "$bin/bbstsc2"
+ratio "--hide 'SYSOP*', mostly today / plain" 1.10 1 -- "$bin/bbstsc2" --hide 'SYSOP*' \
+  -- "$bin/bbstsc2"
+ratio "--all-speeds --speed-label, mostly today / plain" 1.10 1 -- "$bin/bbstsc2" --all-speeds \
+  --speed-label TELNT -- "$bin/bbstsc2"
+ratio "--status, mostly today / plain" 1.10 1 -- "$bin/bbstsc2" --status status.json -- "$bin/bbstsc2"
 ratio "2 processors: mostly today / one thread" 1.0 1 -- "${on_two[@]}" "$bin/bbstsc2" \
   -- "${on_two[@]}" "${one_thread[@]}"
 "$bin/bbstsc2" </dev/null >/dev/null
 cmp -s CALLERS.BBS CALLERS.want || { echo "bbstsc2 wrote another list than its one-thread pass" >&2; failed=1; }
-rm -f floor.out calls.jsonl CALLERS.want
+rm -f floor.out calls.jsonl status.json CALLERS.want
 cd "$work/other"
+ratio "--day yesterday, mostly other days / plain" 1.10 1 -- "$bin/bbstsc2" --day yesterday \
+  -- "$bin/bbstsc2"
+ratio "--collapse 10, mostly other days / plain" 1.10 1 -- "$bin/bbstsc2" --collapse 10 \
+  -- "$bin/bbstsc2"
 ratio "2 processors: mostly other days / one thread" 1.0 1 -- "${on_two[@]}" "$bin/bbstsc2" \
   -- "${on_two[@]}" "${one_thread[@]}"
 cd "$work/board/TSC"
@@ -216,12 +234,15 @@ result=$("$bin/tsc-bench-paired" "$pairs" 1 "$work/paired.out" \
 read -r gen_s grep_s _ grep_mid _ <<<"$result"
 read -r _ other_kb < <(best_of "${one_thread[@]}")
 read -r _ today_kb < <(cd "$work/today" && best_of "${one_thread[@]}")
+read -r _ collapse_kb < <(cd "$work/today" && best_of "${one_thread[@]}" --collapse 10 --status s.json)
 echo "bbstsc2:             ${gen_s} s, grep -c -F ${grep_s} s (medians): ratio ${grep_mid} (target at most 1.0)"
 echo "peak resident:       one thread: ${other_kb} KiB mostly other days, ${today_kb} KiB mostly today" \
   "(target under 4096)"
 awk -v r="$grep_mid" 'BEGIN { exit !(r > 1.0) }' && { echo "slower than grep" >&2; failed=1; }
 [ "$other_kb" -ge 4096 ] && { echo "peak memory 4 MiB or more" >&2; failed=1; }
+echo "                     --collapse 10 --status, mostly today: ${collapse_kb} KiB (target under 4096)"
 [ "$today_kb" -ge 4096 ] && { echo "peak memory 4 MiB or more on the log of today" >&2; failed=1; }
+[ "$collapse_kb" -ge 4096 ] && { echo "peak memory 4 MiB or more with --collapse" >&2; failed=1; }
 rm -rf "$work/other" "$work/today" "$work/board"
 
 echo "== A ${big_mb} MiB log of mostly today's calls: peak memory (best of 3)"
@@ -253,6 +274,12 @@ read -r json_s json_kb < <(best_of "$bin/bbstsc2" "${logs[@]}" --last 100000000 
 json_kib=$((($(wc -c <calls.jsonl) + 1023) / 1024))
 echo "logs:                $(cat ACTIVITY.1 ACTIVITY.2 ACTIVITY.3 | wc -c) bytes, ${merged_rows} caller rows of the day (${rows_kib} KiB)"
 echo "merged, streaming:   ${merged_s} s, peak resident ${merged_kb} KiB (no row kept: target under 4096)"
+read -r _ _ _ mark_mid _ < <("$bin/tsc-bench-paired" "$pairs" 1 "$work/paired.out" \
+  -- "$bin/bbstsc2" "${logs[@]}" --node-mark -- "$bin/bbstsc2" "${logs[@]}")
+read -r _ marked_kb < <(best_of "$bin/bbstsc2" "${logs[@]}" --node-mark --collapse 10)
+echo "--node-mark:         ${mark_mid} of the merged run's time (median, target at most 1.10);" \
+  "with --collapse 10 peak resident ${marked_kb} KiB (target under 4096)"
+[ "$marked_kb" -ge 4096 ] && { echo "merged with --node-mark --collapse: peak memory 4 MiB or more" >&2; failed=1; }
 echo "all rows kept:       ${last_s} s, peak resident ${last_kb} KiB (--last above the day's ${last_rows} rows;" \
   "target under 4096 + ${rows_kib})"
 echo "kept, with --json:   ${json_s} s, peak resident ${json_kb} KiB ($(wc -l <calls.jsonl) JSON lines of" \

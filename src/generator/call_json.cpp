@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -259,10 +261,32 @@ char* put_call_json(char* to, const CallRecord& call, const CallSource& source,
 std::string call_json(const CallRecord& call, const CallSource& source, JsonDay& day) {
   std::string room;
   ShownTexts shown;
-  put_caller_row(call, RowSettings{}, room, &shown);
+  put_caller_row(call, RowSettings{}, source.node, room, &shown);
   char line[kLongestCallJson];
   return std::string(
       line, static_cast<std::size_t>(put_call_json(line, call, source, shown, day) - line));
+}
+
+std::string status_json(const DayTally& tally, const CalendarDate& day, std::time_t run_time) {
+  std::string out = "{\"run\":\"" + iso_local_time(run_time) + "\",\"date\":\"" + iso_date(day) +
+                    "\",\"calls\":" + std::to_string(tally.calls) + ",\"nodes\":[";
+  for (std::size_t i = 0; i < tally.nodes.size(); ++i) {
+    if (i > 0) out += ",";
+    out += "{\"node\":" + std::to_string(tally.nodes[i].node) +
+           ",\"calls\":" + std::to_string(tally.nodes[i].calls) + "}";
+  }
+  out += "],\"last\":";
+  if (tally.any_call) {
+    out += "{\"time\":";
+    append_json_string(out, shown_start_time(tally.last_time));
+    out += ",\"user\":";
+    append_json_string(out, shown_user_name(tally.last_user));
+    out += ",\"node\":" + std::to_string(tally.last_node) + "}";
+  } else {
+    out += "null";
+  }
+  out += ",\"log_bytes\":" + std::to_string(tally.log_bytes) + "}\n";
+  return out;
 }
 
 }  // namespace tsc::generator

@@ -16,11 +16,13 @@
 // among its node log's calls of the day. With --collapse, calls is the
 // number of calls the row stands for.
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
 #include "generator/call_parser.h"
 #include "generator/caller_row.h"
+#include "generator/day_listing.h"
 #include "generator/run_date.h"
 
 namespace tsc::generator {
@@ -56,6 +58,18 @@ char* put_call_json(char* to, const CallRecord& call, const CallSource& source,
 // The same for a call whose row is not built otherwise: it is built here for
 // its texts.
 std::string call_json(const CallRecord& call, const CallSource& source, JsonDay& day);
+
+// The status file's object, with its line end: when the run was made (ISO
+// 8601 local time with its offset), the listed day, the calls listed of it
+// (hidden callers left out, before --collapse and --last), those of each
+// node log, the last of them, and the bytes read of the logs.
+//
+// {"run":"1996-03-05T14:55:02-05:00","date":"1996-03-05","calls":2,
+//  "nodes":[{"node":1,"calls":2}],"last":{"time":"14:40","user":"MARY JONES",
+//  "node":1},"log_bytes":432}
+//
+// last is null when no call is listed.
+std::string status_json(const DayTally& tally, const CalendarDate& day, std::time_t run_time);
 
 // A JSON string of code page 437 text: quotes, backslashes and control bytes
 // escaped, every other byte as the UTF-8 of its glyph.

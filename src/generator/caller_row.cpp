@@ -1,7 +1,9 @@
 #include "generator/caller_row.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "shared/ascii_case.h"
@@ -80,6 +82,23 @@ char* put_blank_columns(char* to) {
   return to;
 }
 
+// The node mark: "#" and the node right-aligned in four columns ("  #2",
+// " #12"), or ">999" for a node they cannot hold, then a blank, so that the
+// mark never touches the speed after it.
+constexpr std::string_view kNodeMarkColour = "@0B@";
+
+char* put_node_mark(char* to, int node) {
+  constexpr std::size_t kColumns = kNodeMarkColumns - 1;
+  char mark[16];
+  std::snprintf(mark, sizeof mark, "#%d", node);
+  std::string_view text = mark;
+  if (node < 0 || text.size() > kColumns) text = ">999";
+  std::memset(to, ' ', kColumns - text.size());
+  to = put(to + kColumns - text.size(), text);
+  *to++ = ' ';
+  return to;
+}
+
 std::string shown_text(std::string_view text, const ShownBytes& table) {
   std::string out(text.size(), ' ');
   put_shown(out.data(), text, table);
@@ -142,11 +161,41 @@ std::string shown_user_name(std::string_view user_name) {
   return shown_text(without_blank_end(user_name_cut(user_name)), kCallerBytes);
 }
 
+bool same_shown_name(std::string_view a, std::string_view b) {
+  a = without_blank_end(user_name_cut(a));
+  b = without_blank_end(user_name_cut(b));
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (kCallerBytes.as[static_cast<unsigned char>(a[i])] !=
+        kCallerBytes.as[static_cast<unsigned char>(b[i])]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string shown_start_time(std::string_view start_time) {
+  return shown_text(without_blank_end(start_time), kTimeBytes);
+}
+
+std::string shown_caller_text(std::string_view text) {
+  return shown_text(text, kCallerBytes);
+}
+
 void append_speed_cell(std::string& out, std::string_view digits) {
   out += kSpeedColour;
-  if (digits.size() < kSpeedColumns) out.append(kSpeedColumns - 1 - digits.size(), ' ');
+  char thousands[16];
+  if (digits.size() > kSpeedColumns - 1) {
+    // Six digits do not fit the speed's five columns: thousands, cut, and a
+    // K (115200 is 115K).
+    unsigned long value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const int size = std::snprintf(thousands, sizeof thousands, "%luK", value / 1000);
+    digits = std::string_view(thousands, static_cast<std::size_t>(size));
+  }
+  out.append(kSpeedColumns - 1 - digits.size(), ' ');
   out += digits;
-  if (digits.size() < kSpeedColumns) out.push_back(' ');
+  out.push_back(' ');
 }
 
 void append_count_text(std::string& out, float value) {
@@ -154,29 +203,54 @@ void append_count_text(std::string& out, float value) {
   out.append(text, put_count(text, value));
 }
 
-std::string_view put_caller_row(const CallRecord& call, const RowSettings& settings,
-                                std::string& room, ShownTexts* shown) {
-  std::string_view speed = call.speed_cell;
-  std::string logged_cell;
-  if (speed == kLocalSpeed && settings.local_mode == "ON") {
-    speed = kLocalAsFast;
-  } else if (settings.every_speed && speed == kNoSpeed && !call.logged_speed.empty()) {
-    append_speed_cell(logged_cell, call.logged_speed);
-    speed = logged_cell;
+// The speed cell the row shows: the board's own, 14400 for a local logon in
+// local mode, and for a speed outside the board's table the label or, with
+// --all-speeds, the speed itself (made in `scratch`).
+std::string_view speed_cell_of(const CallRecord& call, const RowSettings& settings,
+                               std::string& scratch) {
+  const std::string_view cell = call.speed_cell;
+  if (cell == kLocalSpeed && settings.local_mode == "ON") return kLocalAsFast;
+  if (cell != kNoSpeed || call.logged_speed.empty()) return cell;
+  if (!settings.speed_label.empty()) {
+    scratch.assign(kSpeedColour);
+    scratch.append(kSpeedColumns - 1 - std::min(settings.speed_label.size(), kSpeedColumns - 1),
+                   ' ');
+    scratch.append(settings.speed_label, 0, kSpeedColumns - 1);
+    scratch.push_back(' ');
+    return scratch;
   }
+  if (!settings.every_speed) return cell;
+  scratch.clear();
+  append_speed_cell(scratch, call.logged_speed);
+  return scratch;
+}
+
+std::string_view put_caller_row(const CallRecord& call, const RowSettings& settings, int node,
+                                std::string& room, ShownTexts* shown) {
+  std::string speed_scratch;
+  const std::string_view speed = speed_cell_of(call, settings, speed_scratch);
   // A longer name is cut, so the columns after it stay in place.
   const std::string_view name = user_name_cut(call.user_name);
-  const std::string_view place = place_cut(call);
+  const std::string_view full_place = place_cut(call);
+  // The node mark takes the place column's last columns.
+  const std::size_t place_columns =
+      settings.node_mark ? kPlaceColumns - kNodeMarkColumns : kPlaceColumns;
+  const std::string_view place = full_place.substr(0, place_columns);
 
   // The row is put together in place, in room for its longest counts and for
   // whole vectors written and read past its end.
   constexpr std::string_view kTimeColour = "@09@", kAfterTime = "@0E@", kPlaceColour = "@0A@",
                              kCountColour = "@0F@", kFlagColour = "@0E@";
-  const std::size_t longest =
-      kTimeColour.size() + call.start_time.size() + kAfterTime.size() + call.mark.size() +
-      kNameColumns + kPlaceColour.size() + kPlaceColumns + kSpeedColour.size() + speed.size() +
-      2 * kCountColour.size() + 3 * kLongestCount + 4 + kFlagColour.size() + 3 + kRowSlack;
-  if (room.size() < longest) room.resize(longest);
+  const std::size_t longest = kTimeColour.size() + call.start_time.size() + kAfterTime.size() +
+                              call.mark.size() + kNameColumns + kPlaceColour.size() +
+                              kPlaceColumns + kNodeMarkColour.size() + kSpeedColour.size() +
+                              speed.size() + 2 * kCountColour.size() + 3 * kLongestCount + 4 +
+                              kFlagColour.size() + 3 + kRowSlack;
+  // Past the row and its slack, room for the whole place as the JSON line
+  // gives it when the node mark cuts it in the row.
+  const std::size_t aside = longest;
+  if (room.size() < aside + kBlankColumns + kRowSlack)
+    room.resize(aside + kBlankColumns + kRowSlack);
   char* const row = room.data();
   char* at = row;
   at = put(at, kTimeColour);
@@ -191,7 +265,11 @@ std::string_view put_caller_row(const CallRecord& call, const RowSettings& setti
   at = put(at, kPlaceColour);
   const char* place_at = put_blank_columns(at);
   at = put_shown(at, place, kCallerBytes);
-  at += kPlaceColumns - place.size();
+  at += place_columns - place.size();
+  if (settings.node_mark) {
+    at = put(at, kNodeMarkColour);
+    at = put_node_mark(at, node);
+  }
   at = put(at, kSpeedColour);
   at = put(at, speed);
   at = put(at, kCountColour);
@@ -208,15 +286,20 @@ std::string_view put_caller_row(const CallRecord& call, const RowSettings& setti
   if (shown != nullptr) {
     shown->time = std::string_view(time, without_blank_end(call.start_time).size());
     shown->name = std::string_view(name_at, without_blank_end(name).size());
-    shown->place = std::string_view(place_at, without_blank_end(place).size());
+    if (settings.node_mark) {
+      place_at = put_blank_columns(row + aside);
+      put_shown(row + aside, full_place, kCallerBytes);
+    }
+    shown->place = std::string_view(place_at, without_blank_end(full_place).size());
   }
   return std::string_view(row, static_cast<std::size_t>(at - row));
 }
 
-bool build_caller_row(const CallRecord& call, const RowSettings& settings, std::string& row) {
+bool build_caller_row(const CallRecord& call, const RowSettings& settings, std::string& row,
+                      int node) {
   if (call.user_name == kNoUserName) return false;
   std::string room;
-  row.assign(put_caller_row(call, settings, room));
+  row.assign(put_caller_row(call, settings, node, room));
   return true;
 }
 

@@ -6,6 +6,7 @@
 // holds one call per log and the last N calls, never the log.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -40,13 +41,42 @@ struct NodeLog {
 // 3); for a name without one, the log's place among the logs given, from 1.
 int node_number(std::string_view log_name, std::size_t place);
 
-// How a run lists the day's calls: the day, the callers left out, how many
-// of the last calls are written, and how each row shows its call.
+// How a run lists the day's calls: the day, the callers left out, repeat
+// calls folded, how many of the last calls are written, and how each row
+// shows its call.
 struct ListingSettings {
   CalendarDate day;                 // the listed day
-  std::vector<std::string> hidden;  // --hide NAME, as given
+  std::vector<std::string> hidden;  // --hide PATTERN, as given
+  std::optional<int> collapse;      // --collapse MINUTES
   std::optional<std::size_t> last;  // --last N
-  RowSettings row;
+  RowSettings row;                  // its node mark shows only for several logs
+};
+
+// Whether a --hide pattern takes a caller whose name the row shows as
+// `name`. A pattern without *, ? or [ is a name, compared as the row shows
+// names (upper-cased, cut to the name's columns, blanks at its end dropped),
+// as --hide always compared. Otherwise it is a shell pattern, upper-cased and
+// matched against the whole name as the row shows it: * any run of
+// characters, ? any one, [...] one of a set (ranges as A-Z, ! or ^ first for
+// none of them; a ] first is one of the set), any other byte itself; a [
+// without its ] is itself.
+bool hide_pattern_matches(std::string_view pattern, std::string_view name);
+
+// What a run's listing saw, for the status file: the calls it takes (hidden
+// callers left out, before --collapse and --last), those of each log, the
+// last of them, and the bytes read of the logs.
+struct DayTally {
+  struct NodeCalls {
+    int node;
+    std::size_t calls;
+  };
+  std::size_t calls = 0;
+  std::vector<NodeCalls> nodes;  // one for each log, in the order given
+  bool any_call = false;
+  std::string last_time;  // the last call's start time and user name as the log has them
+  std::string last_user;
+  int last_node = 0;
+  std::uint64_t log_bytes = 0;
 };
 
 // The last N listed calls of a run, kept as their records until the logs
@@ -80,13 +110,17 @@ class KeptCalls {
 };
 
 // Writes every listed call of the day to `display` as its caller row and,
-// when `json` is not null, as its JSON line, oldest first. The calls of
-// several logs are merged by start time; for equal times the log given
-// first comes first, and each log's own order is kept. A call without a user
-// name is never listed, and neither is one of a `hidden` caller (compared as
-// the row shows names: upper-cased, cut to the name's columns). With --last
-// only the last N listed calls are written, once the logs end.
+// when `json` is not null, as its JSON line, oldest first; with `tally`,
+// counts what it lists there. The calls of several logs are merged by start
+// time; for equal times the log given first comes first, and each log's own
+// order is kept. Then, in this order:
+//   - a call without a user name is never listed, and neither is one of a
+//     hidden caller (hide_pattern_matches);
+//   - with --collapse, a caller's calls that follow one another closely
+//     are folded into one row (CallFolding, in day_listing.cpp);
+//   - with --last, only the last N rows are written, once the logs end.
+// The node mark shows only when there are several logs.
 void list_day(const std::vector<NodeLog>& logs, const ListingSettings& settings, LineSink& display,
-              LineSink* json);
+              LineSink* json, DayTally* tally = nullptr);
 
 }  // namespace tsc::generator

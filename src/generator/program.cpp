@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string_view>
 
+#include "generator/call_json.h"
 #include "generator/day_listing.h"
 #include "generator/display_frame.h"
 #include "shared/dos_file.h"
@@ -20,8 +22,9 @@ namespace {
 
 constexpr ProgramHelp kHelp{
     "bbstsc2",
-    "usage: bbstsc2 [--last N] [--hide NAME]... [--log FILE]... [--json FILE]\n"
-    "               [--all-speeds]\n"
+    "usage: bbstsc2 [--day DATE] [--last N] [--hide PATTERN]... [--collapse MINUTES]\n"
+    "               [--log FILE]... [--json FILE] [--status FILE] [--all-speeds]\n"
+    "               [--speed-label TEXT] [--node-mark]\n"
     "       bbstsc2 --help | --version\n"
     "\n"
     "Run in the program directory after every call, as POSTCALL.BAT does;\n"
@@ -29,9 +32,16 @@ constexpr ProgramHelp kHelp{
     "Without options the run is the board's own: every call of the day from\n"
     "ACTIVITY.1, in the order of the log.\n"
     "\n"
+    "  --day DATE   list the calls of DATE (MM/DD/YY, or yesterday) instead of\n"
+    "               today's; the frame stays the board's own\n"
     "  --last N     list only the last N calls of the day\n"
-    "  --hide NAME  leave out the calls of the caller NAME, whatever its case\n"
+    "  --hide PATTERN\n"
+    "               leave out the calls of callers whose name matches PATTERN,\n"
+    "               whatever its case: a name, or a shell pattern with * ? [ ]\n"
     "               (repeatable; for the sysop's own test calls)\n"
+    "  --collapse MINUTES\n"
+    "               fold a caller's call that starts within MINUTES (0 to 1440)\n"
+    "               of the end of that caller's previous call into its row\n"
     "  --log FILE   read this node log instead of ACTIVITY.1 (repeatable: the\n"
     "               calls of all logs merged by start time, equal times in the\n"
     "               order the logs are given)\n"
@@ -39,9 +49,17 @@ constexpr ProgramHelp kHelp{
     "               call: time, user, place, speed, minutes, messages,\n"
     "               downloads, new_user, comment, paged, end, node, date,\n"
     "               start, seq\n"
+    "  --status FILE\n"
+    "               also write one JSON object: run time, date, calls, calls\n"
+    "               of each node, last call, log bytes read\n"
     "  --all-speeds show every logged speed of up to six digits (19200, 57600,\n"
-    "               115200) in the speed column; without it only the board's\n"
-    "               own speeds (1200 to 28800) show there\n"
+    "               115200 as 115K) in the speed column; without it only the\n"
+    "               board's own speeds (1200 to 28800) show there\n"
+    "  --speed-label TEXT\n"
+    "               show TEXT (up to five characters, such as TELNT) for every\n"
+    "               speed other than the board's own\n"
+    "  --node-mark  with several node logs, show each row's node in the last\n"
+    "               columns of the place\n"
     "\n"
     "Reads   BBSTSC.CFG   local mode, reserved number and message line (tsc-cfg)\n"
     "        ACTIVITY.1   the board's activity log, the calls of today's date\n"
@@ -62,6 +80,16 @@ std::optional<std::size_t> count_of(std::string_view text) {
   std::from_chars_result r = std::from_chars(text.data(), end, value);
   if (text.empty() || r.ec != std::errc() || r.ptr != end) return std::nullopt;
   return value;
+}
+
+// A text the speed cell can show for a speed: one to five bytes of printable
+// ASCII, and no "@", which would begin a colour code on the board's screen.
+bool is_speed_label(std::string_view text) {
+  if (text.empty() || text.size() > kLongestSpeedLabel) return false;
+  for (char c : text) {
+    if (c < ' ' || c > '~' || c == '@') return false;
+  }
+  return true;
 }
 
 // The generator's settings from BBSTSC.CFG, read item by item.
@@ -189,24 +217,27 @@ std::vector<std::unique_ptr<InputFile>> open_logs(const GeneratorOptions& option
 ListingSettings listing_settings(const GeneratorOptions& options, const GeneratorConfig& config,
                                  const CalendarDate& today) {
   ListingSettings settings;
-  settings.day = today;
+  settings.day = options.listed_day(today);
   settings.hidden = options.hidden;
+  settings.collapse = options.collapse;
   settings.last = options.last;
   settings.row.local_mode = config.local_mode;
   settings.row.every_speed = options.all_speeds;
+  settings.row.speed_label = options.speed_label;
+  settings.row.node_mark = options.node_mark;
   return settings;
 }
 
 // The listed calls of every log, read side by side.
 void list_logs(const std::vector<std::unique_ptr<InputFile>>& logs, const ListingSettings& settings,
-               LineSink& display, LineSink* json) {
+               LineSink& display, LineSink* json, DayTally* tally) {
   std::vector<std::unique_ptr<ByteReader>> readers;
   std::vector<NodeLog> node_logs;
   for (std::size_t i = 0; i < logs.size(); ++i) {
     readers.push_back(std::make_unique<ByteReader>(*logs[i]));
     node_logs.push_back({readers.back().get(), node_number(logs[i]->name(), i + 1)});
   }
-  list_day(node_logs, settings, display, json);
+  list_day(node_logs, settings, display, json, tally);
 }
 
 // The run: its files opened in the board's order, the progress screen, the
@@ -220,6 +251,7 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
   // Entering the run's display clears it; clearing first would wipe the
   // user's own screen, which is to come back as it was.
   console.begin();
+  const std::time_t run_time = std::time(nullptr);
   const std::vector<std::unique_ptr<InputFile>> logs = open_logs(options);
   std::optional<OutputFile> callers_file;
   if (into.is_open()) {
@@ -240,6 +272,11 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
   if (!options.json_file.empty() && options.json_lines == nullptr) {
     json.emplace(options.json_file, Writing::synced);
   }
+  // The status file the same way, and written after the JSON file.
+  std::optional<OutputFile> status;
+  if (!options.status_file.empty() && options.status_text == nullptr) {
+    status.emplace(options.status_file, Writing::synced);
+  }
 
   show_progress_rows(console, kBannerFirstRow, kBannerLastRow);
   const DisplayFrame frame = build_display_frame(config.message_line);
@@ -255,7 +292,10 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
   LineSink* const json_sink = json_lines  ? static_cast<LineSink*>(&*json_lines)
                               : json_kept ? static_cast<LineSink*>(&*json_kept)
                                           : nullptr;
-  list_logs(logs, listing_settings(options, config, today), display, json_sink);
+  const ListingSettings settings = listing_settings(options, config, today);
+  const bool with_status = status || options.status_text != nullptr;
+  DayTally tally;
+  list_logs(logs, settings, display, json_sink, with_status ? &tally : nullptr);
   // Nothing is put in place for a log whose copy is not over yet.
   for (const std::unique_ptr<InputFile>& log : logs) log->wait_until_copied();
 
@@ -266,6 +306,14 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
   // below the progress rows.
   callers.close();
   if (json) json->close();
+  if (with_status) {
+    const std::string object = status_json(tally, settings.day, run_time);
+    if (options.status_text != nullptr) *options.status_text = object;
+    if (status) {
+      status->write(object);
+      status->close();
+    }
+  }
   console.clear();
   console.end();
   return 0;
@@ -278,6 +326,7 @@ std::vector<std::string> files_of(const GeneratorOptions& options) {
   if (options.logs.empty()) files.emplace_back(kLogName);
   files.insert(files.end(), options.logs.begin(), options.logs.end());
   if (!options.json_file.empty()) files.push_back(options.json_file);
+  if (!options.status_file.empty()) files.push_back(options.status_file);
   return files;
 }
 
@@ -289,17 +338,41 @@ GeneratorOutcome stopped(Console& console, const RunTimeStop& stop) {
 }  // namespace
 
 std::string take_listing_option(GeneratorOptions& options, const GivenOption& given) {
-  if (given.name == "--last") {
-    options.last = count_of(given.value);
-    if (!options.last) return "--last needs a whole number of rows, not '" + given.value + "'";
+  const std::string& value = given.value;
+  if (given.name == "--day") {
+    options.yesterday = value == "yesterday";
+    options.day = date_of_text(value);
+    if (!options.yesterday && !options.day) {
+      return "--day needs a date MM/DD/YY or 'yesterday', not '" + value + "'";
+    }
+  } else if (given.name == "--last") {
+    options.last = count_of(value);
+    if (!options.last) return "--last needs a whole number of rows, not '" + value + "'";
   } else if (given.name == "--hide") {
-    options.hidden.push_back(given.value);
+    options.hidden.push_back(value);
+  } else if (given.name == "--collapse") {
+    const std::optional<std::size_t> minutes = count_of(value);
+    if (!minutes || *minutes > static_cast<std::size_t>(kLongestCollapse)) {
+      return "--collapse needs a whole number of minutes up to " +
+             std::to_string(kLongestCollapse) + ", not '" + value + "'";
+    }
+    options.collapse = static_cast<int>(*minutes);
   } else if (given.name == "--log") {
-    options.logs.push_back(given.value);
+    options.logs.push_back(value);
   } else if (given.name == "--json") {
-    options.json_file = given.value;
+    options.json_file = value;
+  } else if (given.name == "--status") {
+    options.status_file = value;
   } else if (given.name == "--all-speeds") {
     options.all_speeds = true;
+  } else if (given.name == "--speed-label") {
+    if (!is_speed_label(value)) {
+      return "--speed-label needs up to " + std::to_string(kLongestSpeedLabel) +
+             " printable ASCII characters other than @, not '" + value + "'";
+    }
+    options.speed_label = value;
+  } else if (given.name == "--node-mark") {
+    options.node_mark = true;
   }
   return {};
 }

@@ -18,16 +18,23 @@
 
 namespace tsc::generator {
 
-// The options of a run: which node logs to read, which callers to leave out,
-// how many of the last calls to list, a JSON Lines file beside the display
-// file, and every logged speed in the speed column. Arguments that are no option of the generator
-// are passed over, as the program has always passed over its arguments.
+// The options of a run: which day to list and from which node logs, which
+// callers to leave out, repeat calls folded, how many of the last calls to
+// list, how speeds and nodes show, a JSON Lines file and a status file beside
+// the display file. Arguments that are no option of the generator are passed
+// over, as the program has always passed over its arguments.
 struct GeneratorOptions {
   std::vector<std::string> logs;    // node logs in the order given; none: ACTIVITY.1
+  std::optional<CalendarDate> day;  // --day MM/DD/YY; none: the run's date
+  bool yesterday = false;           // --day yesterday: the day before the run's date
   std::optional<std::size_t> last;  // --last N
-  std::vector<std::string> hidden;  // --hide NAME, as given
+  std::vector<std::string> hidden;  // --hide PATTERN, as given
+  std::optional<int> collapse;      // --collapse MINUTES
   std::string json_file;            // --json FILE; empty: none
+  std::string status_file;          // --status FILE; empty: none
   bool all_speeds = false;          // --all-speeds
+  std::string speed_label;          // --speed-label TEXT; empty: none
+  bool node_mark = false;           // --node-mark
   // No option: for a program that is still copying a log in as the run
   // reads it (tsc-post). By the log's place (ACTIVITY.1 alone: 0); the run
   // reads such a log as its copy gives it and puts nothing in place before
@@ -37,17 +44,28 @@ struct GeneratorOptions {
   // that writes the file itself once the run is complete (tsc-post, after
   // the screen). Null: json_file, when one is named.
   std::string* json_lines = nullptr;
+  // No option: where the status object goes in place of status_file, the
+  // same way.
+  std::string* status_text = nullptr;
 
-  // Whether any option was given; without one the run is the board's own.
-  bool any() const {
-    return !logs.empty() || last || !hidden.empty() || !json_file.empty() || all_speeds;
+  // The day the run lists when its own date is `today`.
+  CalendarDate listed_day(const CalendarDate& today) const {
+    if (yesterday) return day_before(today);
+    return day ? *day : today;
   }
 };
 
-// --last N, --hide NAME, --log FILE, --json FILE and --all-speeds; --hide and
-// --log repeatable.
-inline constexpr OptionName kListingOptions[] = {
-    {"--last"}, {"--hide"}, {"--log"}, {"--json"}, {"--all-speeds", false}};
+// The listing options; --hide and --log repeatable.
+inline constexpr OptionName kListingOptions[] = {{"--day"},         {"--last"},
+                                                 {"--hide"},        {"--collapse"},
+                                                 {"--log"},         {"--json"},
+                                                 {"--status"},      {"--all-speeds", false},
+                                                 {"--speed-label"}, {"--node-mark", false}};
+
+// The longest --speed-label: the board's five columns of a speed.
+inline constexpr std::size_t kLongestSpeedLabel = 5;
+// The most --collapse minutes: a day.
+inline constexpr int kLongestCollapse = 24 * 60;
 
 // Takes one of the listing options into `options`; the message for a wrong
 // command line when its value is no good, else empty. For a program that reads

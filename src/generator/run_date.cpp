@@ -40,6 +40,14 @@ std::tm local_time_of(const CalendarDate& date, int minute) {
   return t;
 }
 
+// An offset from UTC as ISO 8601 writes it, "+01:00", into `out` (room for
+// seven bytes with its NUL).
+void put_offset(char* out, long seconds) {
+  const char sign = seconds < 0 ? '-' : '+';
+  const long minutes = std::labs(seconds) / 60 % (100 * 60);
+  std::snprintf(out, 7, "%c%02ld:%02ld", sign, minutes / 60, minutes % 60);
+}
+
 }  // namespace
 
 CalendarDate local_system_date() {
@@ -85,6 +93,15 @@ std::string iso_date(const CalendarDate& date) {
   return text;
 }
 
+std::string iso_local_time(std::time_t moment) {
+  std::tm local{};
+  localtime_r(&moment, &local);
+  char text[64];
+  const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  put_offset(text + size, local.tm_gmtoff);
+  return text;
+}
+
 DayOffsets::DayOffsets(const CalendarDate& date) : date_(date) {}
 
 std::string_view DayOffsets::at(int minute) {
@@ -92,11 +109,7 @@ std::string_view DayOffsets::at(int minute) {
   char* offset = offsets_[minute];
   if (!known_[minute]) {
     std::tm t = local_time_of(date_, minute);
-    long seconds = std::mktime(&t) == static_cast<std::time_t>(-1) ? 0 : t.tm_gmtoff;
-    const char sign = seconds < 0 ? '-' : '+';
-    const long minutes = std::labs(seconds) / 60;
-    std::snprintf(offset, sizeof offsets_[minute], "%c%02ld:%02ld", sign, minutes / 60 % 100,
-                  minutes % 60);
+    put_offset(offset, std::mktime(&t) == static_cast<std::time_t>(-1) ? 0 : t.tm_gmtoff);
     known_[minute] = true;
   }
   return std::string_view(offset, 6);

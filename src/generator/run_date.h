@@ -4,6 +4,7 @@
 // or "yesterday"), and as the JSON lines give it (ISO 8601, each minute of
 // the day with the local time zone's offset from UTC).
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ std::optional<CalendarDate> date_of_text(std::string_view text);
 
 // The date as ISO 8601 gives it: "1996-03-05".
 std::string iso_date(const CalendarDate& date);
+
+// A moment as ISO 8601 local time with the time zone's offset from UTC:
+// "1996-03-05T14:55:02-05:00".
+std::string iso_local_time(std::time_t moment);
 
 // The local time zone's offset from UTC at each minute of one day, as ISO
 // 8601 writes it ("+01:00", "-05:00"), asked of the C library once for each

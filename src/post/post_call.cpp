@@ -68,6 +68,7 @@ void say_what_was_done(const PostRun& run, const BoardPaths& paths,
 struct CopiedLogs {
   generator::GeneratorOptions listing;
   std::string json_lines;               // the generator's, for the JSON file after the screen
+  std::string status;                   // and its status object, for the status file
   std::unique_ptr<LogCopyThread> last;  // null when every copy is complete
   std::string last_copied;              // what -v says once it is
 
@@ -103,6 +104,8 @@ void copy_logs(const PostRun& run, const BoardPaths& paths, CopiedLogs& logs) {
   // Written once the screen is in place, as the files of the list are.
   logs.listing.json_file.clear();
   if (!run.options.listing.json_file.empty()) logs.listing.json_lines = &logs.json_lines;
+  logs.listing.status_file.clear();
+  if (!run.options.listing.status_file.empty()) logs.listing.status_text = &logs.status;
 }
 
 // The generator, run in this process in the program directory (the current
@@ -119,6 +122,7 @@ void run_generator(const PostRun& run, const generator::CalendarDate& today, Cop
 struct Generated {
   generator::CalendarDate today;  // the run date
   std::string json_lines;         // for the --json file
+  std::string status;             // for the --status file
 };
 
 // Copies the logs and runs the generator. When the generator fails while the
@@ -131,7 +135,7 @@ Generated copy_logs_and_generate(const PostRun& run, const BoardPaths& paths) {
     copy_logs(run, paths, logs);
     const generator::CalendarDate today = generator::local_system_date();
     run_generator(run, today, logs);
-    return {today, std::move(logs.json_lines)};
+    return {today, std::move(logs.json_lines), std::move(logs.status)};
   } catch (...) {
     if (logs.last) logs.last->wait_until_copied();
     throw;
@@ -171,6 +175,7 @@ std::vector<std::string> files_of_run(const PostRun& run) {
     for (const LogCopy& log : log_copies(run, paths)) files.push_back(log.source);
     files.push_back(paths.screen);
     if (!options.listing.json_file.empty()) files.push_back(json_path(run));
+    if (!options.listing.status_file.empty()) files.push_back(status_path(run));
     for (std::size_t i = 0; i < show::kOutputCount; ++i) {
       if (!options.outputs[i].empty()) files.push_back(published_file(run, i).path);
     }
@@ -197,14 +202,15 @@ void report(const StepFailure& failure) {
   std::fputs(failure_line(failure).c_str(), stderr);
 }
 
-// The --json file of the calls now on the screen, whole or not at all. False
-// (and the failure reported) when it cannot be written.
-bool write_json_file(const PostRun& run, const std::string& json_lines,
-                     std::vector<std::string>& written) {
-  if (run.options.listing.json_file.empty()) return true;
+// A file the generator made for the calls now on the screen (the --json or
+// the --status file, `path` the option's, "" for none), whole or not at all.
+// False (and the failure reported) when it cannot be written.
+bool write_listing_file(const PostRun& run, const std::string& bytes, const std::string& path_given,
+                        const char* step, std::vector<std::string>& written) {
+  if (path_given.empty()) return true;
   try {
-    const std::string path = dos_name(json_path(run), step::kWriteJson);
-    write_over(json_lines, path, step::kWriteJson, Durability::synced_to_disk);
+    const std::string path = dos_name(path_given, step);
+    write_over(bytes, path, step, Durability::synced_to_disk);
     say(run, "wrote " + path);
     written.push_back(path);
     return true;
@@ -214,12 +220,16 @@ bool write_json_file(const PostRun& run, const std::string& json_lines,
   }
 }
 
-// The files of the list now on the screen (the JSON file, the web page, the
-// art), each written whole or not at all. A failure here is reported and the
+// The files of the list now on the screen (the JSON file, the status file,
+// the web page, the art), each written whole or not at all. A failure here is reported and the
 // run goes on, to the next file too: the screen is in place already. False
 // when one failed.
 bool publish(const PostRun& run, const Generated& generated, std::vector<std::string>& written) {
-  bool all_written = write_json_file(run, generated.json_lines, written);
+  bool all_written =
+      write_listing_file(run, generated.json_lines, json_path(run), step::kWriteJson, written);
+  all_written =
+      write_listing_file(run, generated.status, status_path(run), step::kWriteStatus, written) &&
+      all_written;
   if (!show::any_output(run.options.outputs)) return all_written;
   std::vector<PublishedFile> files;
   for (std::size_t i = 0; i < show::kOutputCount; ++i) {
@@ -333,6 +343,11 @@ StepFailure generator_failure(const PostRun& run, const generator::GeneratorOutc
 std::string json_path(const PostRun& run) {
   const std::string& json = run.options.listing.json_file;
   return json.empty() ? "" : option_path("--json", json, run.options.drives, run.cwd);
+}
+
+std::string status_path(const PostRun& run) {
+  const std::string& status = run.options.listing.status_file;
+  return status.empty() ? "" : option_path("--status", status, run.options.drives, run.cwd);
 }
 
 PublishedFile published_file(const PostRun& run, std::size_t index) {

@@ -80,6 +80,8 @@ StepFailure generator_failure(const PostRun& run, const generator::GeneratorOutc
 
 // The --json file as a Linux path, or "" for none.
 std::string json_path(const PostRun& run);
+// The --status file the same way.
+std::string status_path(const PostRun& run);
 
 // A file made of the list after the screen is in place: one of the output
 // formats, where the options put it.

@@ -46,6 +46,7 @@ enum class Check {
   mark,
   generation,
   json,
+  status,
   output,  // one line for each file of the list asked for, under its format's name
   // With --unit, the board's installed units.
   service_unit,
@@ -83,6 +84,8 @@ std::string_view check_name(Check check, const show::OutputFormat* format) {
       return "generation";
     case Check::json:
       return "JSON file";
+    case Check::status:
+      return "status file";
     case Check::output:
       return format->name;
     case Check::service_unit:
@@ -569,7 +572,8 @@ class SetupCheck {
     FileDescriptor display(uninterrupted([&] { return fcntl(memory.get(), F_DUPFD_CLOEXEC, 0); }));
     if (!display.is_open()) fail_with_errno(step::kRunGenerator, "memory", errno);
     generator::GeneratorOptions listing = run_.options.listing;
-    listing.json_file.clear();  // the JSON file's own line
+    listing.json_file.clear();    // the JSON file's own line
+    listing.status_file.clear();  // and the status file's
     listing.logs.clear();
     for (const LogCopy& log : copies_) listing.logs.push_back(log.source);
     const generator::GeneratorOutcome outcome = generator::generate_quietly_into(
@@ -585,13 +589,25 @@ class SetupCheck {
     return bytes;
   }
 
-  // The JSON file, the web page and the art, each where the run puts it.
+  // The JSON and status files, the web page and the art, each where the run
+  // puts it.
   void check_published(const std::optional<std::string>& callers) {
-    if (!run_.options.listing.json_file.empty()) {
-      check(Check::json, [&] {
-        const std::string json = dos_name(json_path(run_), step::kWriteJson);
-        check_replaceable(json, step::kWriteJson);
-        return printable(json) + " takes a new file from " + printable(context_.user);
+    // The JSON and the status file, as the generator would write them.
+    const struct {
+      bool asked;
+      Check check;
+      std::string (*path)(const PostRun&);
+      const char* step;
+    } listing_files[] = {
+        {!run_.options.listing.json_file.empty(), Check::json, json_path, step::kWriteJson},
+        {!run_.options.listing.status_file.empty(), Check::status, status_path, step::kWriteStatus},
+    };
+    for (const auto& file : listing_files) {
+      if (!file.asked) continue;
+      check(file.check, [&] {
+        const std::string path = dos_name(file.path(run_), file.step);
+        check_replaceable(path, file.step);
+        return printable(path) + " takes a new file from " + printable(context_.user);
       });
     }
     // Each file its own line, under its own name, its path too.

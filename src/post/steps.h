@@ -25,9 +25,10 @@ inline constexpr const char* kCopyLog = "copy the log";
 inline constexpr const char* kRunGenerator = "run the generator";
 inline constexpr const char* kInstallScreen = "install the screen";
 // After the screen is in place, one for each file of the list asked for:
-// the --json file first, then the formats of --html, --ansi ("write the web
-// page").
+// the --json file first, the --status file, then the formats of --html,
+// --ansi ("write the web page").
 inline constexpr const char* kWriteJson = "write the JSON file";
+inline constexpr const char* kWriteStatus = "write the status file";
 std::string write_output(const show::OutputFormat& format);
 // The one step of --write-board-batch.
 inline constexpr const char* kWriteBoardBatch = "write the board batch";

@@ -121,50 +121,69 @@ TEST(CallerRow, ACallWithoutAUserNameGetsNoRow) {
   EXPECT_EQ(test::names_in(lines.lines), std::vector<std::string>{"JOHN SMITH"});
 }
 
-// The speed a call start line names: the cell the row shows without and with
-// --all-speeds, and the JSON value, whatever the board's table knows.
+// The speed a call start line names: the cell the row shows without options,
+// with --all-speeds and with --speed-label TELNT (alone, and with
+// --all-speeds too: the label wins), and the JSON value, which is always the
+// logged number.
 TEST(CallerRow, LoggedSpeedsInTheCellAndTheJson) {
   struct SpeedCase {
     std::string in_line;
-    std::string board_cell;  // the row's cell without --all-speeds
-    std::string every_cell;  // with it
+    std::string board_cell;  // the row's cell without options
+    std::string every_cell;  // with --all-speeds
+    std::string label_cell;  // with --speed-label TELNT
     std::string json;
   };
   const std::string none = "     ";
+  const std::string telnt = "@0D@TELNT ";
   const std::vector<SpeedCase> cases = {
-      {"at 1200 bps", "@0D@ 1200 ", "@0D@ 1200 ", "1200"},
-      {"at 14400 bps", "@0D@14400 ", "@0D@14400 ", "14400"},
-      {"at 19200 bps", none, "@0D@19200 ", "19200"},
-      {"at 33600 bps", none, "@0D@33600 ", "33600"},
-      {"at 38400 bps", none, "@0D@38400 ", "38400"},
-      {"at 57600 bps", none, "@0D@57600 ", "57600"},
-      {"at 115200 bps", none, "@0D@115200", "115200"},
-      {"at 300 bps", none, "@0D@  300 ", "300"},
-      {"at 09600 bps", none, "@0D@09600 ", "9600"},
-      {"at 1234567 bps", none, none, "null"},
-      {"at 19200bps", none, none, "null"},
-      {"at v19200 bps", none, none, "null"},
-      {"at 19200 bps, then 2400 bps", "@0D@ 2400 ", "@0D@ 2400 ", "2400"},
-      {"at 19200 bps or 38400 bps", none, "@0D@19200 ", "19200"},
-      {"on locally", "@0D@local ", "@0D@local ", "\"local\""},
-      {"by telnet", none, none, "null"},
-      {std::string(80, ' ') + "at 19200 bps", none, none, "null"},  // past column 120
+      {"at 1200 bps", "@0D@ 1200 ", "@0D@ 1200 ", "@0D@ 1200 ", "1200"},
+      {"at 14400 bps", "@0D@14400 ", "@0D@14400 ", "@0D@14400 ", "14400"},
+      {"at 28800 bps", "@0D@28800 ", "@0D@28800 ", "@0D@28800 ", "28800"},
+      {"at 19200 bps", none, "@0D@19200 ", telnt, "19200"},
+      {"at 33600 bps", none, "@0D@33600 ", telnt, "33600"},
+      {"at 38400 bps", none, "@0D@38400 ", telnt, "38400"},
+      {"at 57600 bps", none, "@0D@57600 ", telnt, "57600"},
+      {"at 100000 bps", none, "@0D@ 100K ", telnt, "100000"},
+      {"at 115200 bps", none, "@0D@ 115K ", telnt, "115200"},
+      {"at 999999 bps", none, "@0D@ 999K ", telnt, "999999"},
+      {"at 300 bps", none, "@0D@  300 ", telnt, "300"},
+      {"at 09600 bps", none, "@0D@09600 ", telnt, "9600"},
+      {"at 1234567 bps", none, none, none, "null"},
+      {"at 19200bps", none, none, none, "null"},
+      {"at v19200 bps", none, none, none, "null"},
+      {"at 19200 bps, then 2400 bps", "@0D@ 2400 ", "@0D@ 2400 ", "@0D@ 2400 ", "2400"},
+      {"at 19200 bps or 38400 bps", none, "@0D@19200 ", telnt, "19200"},
+      {"on locally", "@0D@local ", "@0D@local ", "@0D@local ", "\"local\""},
+      {"by telnet", none, none, none, "null"},
+      {std::string(80, ' ') + "at 19200 bps", none, none, none, "null"},  // past column 120
+  };
+  struct Options {
+    bool every;
+    const char* label;
   };
   for (const SpeedCase& c : cases) {
-    const std::string log = "14:05 ANN [1] - 03/05/96 Town " + c.in_line + "\r\n";
-    for (bool every : {false, true}) {
+    // An hour on line: the minutes take both their columns.
+    const std::string log =
+        "14:05 ANN [1] - 03/05/96 Town " + c.in_line + "\r\n15:05 Normal logoff\r\n";
+    for (const Options& o :
+         {Options{false, ""}, Options{true, ""}, Options{false, "TELNT"}, Options{true, "TELNT"}}) {
       test::CollectedLines rows, json;
       ListingSettings settings = test::listing_for();
-      settings.row.every_speed = every;
+      settings.row.every_speed = o.every;
+      settings.row.speed_label = o.label;
       list_log(log, settings, rows, &json);
       ASSERT_EQ(rows.lines.size(), 1u) << c.in_line;
       const std::string& row = rows.lines[0];
       const std::size_t cell = row.find("@0D@") + 4;
-      EXPECT_EQ(row.substr(cell, row.find("@0F@") - cell), every ? c.every_cell : c.board_cell)
-          << c.in_line << (every ? ", --all-speeds" : "");
-      // The minutes stay in columns 64 and 65 whenever a speed shows.
+      const std::string& want = *o.label != 0 ? c.label_cell
+                                : o.every     ? c.every_cell
+                                              : c.board_cell;
+      EXPECT_EQ(row.substr(cell, row.find("@0F@") - cell), want)
+          << c.in_line << (o.every ? ", --all-speeds" : "") << (*o.label ? ", --speed-label" : "");
+      // Whenever a speed shows, a blank ends it and the minutes stand in
+      // columns 64 and 65.
       if (row.find("@0D@@0D@") != std::string::npos) {
-        EXPECT_EQ(test::visible(row).find(" 0   0   0"), 63u) << c.in_line;
+        EXPECT_EQ(test::visible(row).find(" 60   0   0"), 62u) << c.in_line << ": " << row;
       }
       ASSERT_EQ(json.lines.size(), 1u);
       EXPECT_NE(json.lines[0].find("\"speed\":" + c.json + ","), std::string::npos)

@@ -75,5 +75,43 @@ TEST(KeptCalls, KeepsTheLastCallsWholeAndInTheirOrder) {
   }
 }
 
+// --hide's patterns at their edges; the name is as the row shows it.
+TEST(HidePattern, MatchesTheWholeNameByTheShellsRules) {
+  struct {
+    const char* pattern;
+    const char* name;
+    bool hides;
+  } cases[] = {
+      {"sysop", "SYSOP", true},   // a plain name in any case
+      {"sysop ", "SYSOP", true},  // blanks at its end do not count
+      {"SYS", "SYSOP", false},    // nor does a part of the name
+      {"s*", "SYSOP", true},
+      {"*P", "SYSOP", true},
+      {"*Y*O*", "SYSOP", true},
+      {"S*X", "SYSOP", false},
+      {"S**P", "SYSOP", true},
+      {"?", "", false},
+      {"*", "", true},
+      {"S?SOP", "SYSOP", true},
+      {"S?OP", "SYSOP", false},
+      {"[R-T]YSOP", "SYSOP", true},
+      {"[!R-T]*", "SYSOP", false},
+      {"[^A]*", "SYSOP", true},
+      {"[]A]*", "]X", true},
+      {"[]A]*", "AX", true},
+      {"[!]]*", "]X", false},
+      {"[Z-A]*", "SYSOP", false},
+      {"[a", "[A", true},
+      {"*[", "SYSOP[", true},
+      {"A\\B", "A\\B", true},  // no escapes: a backslash is itself
+      {"*@*", "A B", true},    // "@" shows as a blank, in names and patterns
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", true},  // cut as a name
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1*", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hide_pattern_matches(c.pattern, c.name), c.hides) << c.pattern << " / " << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tsc::generator

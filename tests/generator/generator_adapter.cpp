@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,29 @@ std::string read_file(const std::string& path) {
   return bytes;
 }
 
+// The date of the run that lists `input`'s day as `input` says it is told.
+CalendarDate run_date_for(const WalkInput& input, GeneratorOptions& options) {
+  const CalendarDate day{input.day, input.month, input.year};
+  switch (input.day_given) {
+    case WalkInput::DayGiven::run_date:
+      return day;
+    case WalkInput::DayGiven::day_option:
+      options.day = day;
+      return {1, 1, 1990};
+    case WalkInput::DayGiven::yesterday: {
+      options.yesterday = true;
+      std::tm next{};
+      next.tm_mday = day.day + 1;
+      next.tm_mon = day.month - 1;
+      next.tm_year = day.year - 1900;
+      next.tm_hour = 12;
+      std::mktime(&next);
+      return {next.tm_mday, next.tm_mon + 1, next.tm_year + 1900};
+    }
+  }
+  return day;
+}
+
 GeneratorOptions options_of(const WalkInput& input) {
   GeneratorOptions options;
   if (input.named_logs) {
@@ -47,8 +71,11 @@ GeneratorOptions options_of(const WalkInput& input) {
   }
   options.last = input.last;
   options.hidden = input.hidden;
+  options.collapse = input.collapse;
   if (input.json) options.json_file = kJsonName;
   options.all_speeds = input.all_speeds;
+  options.speed_label = input.speed_label;
+  options.node_mark = input.node_mark;
   return options;
 }
 
@@ -86,9 +113,12 @@ ListingSettings listing_settings_of(const WalkInput& input) {
   ListingSettings settings;
   settings.day = CalendarDate{input.day, input.month, input.year};
   settings.hidden = input.hidden;
+  settings.collapse = input.collapse;
   settings.last = input.last;
   settings.row.local_mode = input.local_mode;
   settings.row.every_speed = input.all_speeds;
+  settings.row.speed_label = input.speed_label;
+  settings.row.node_mark = input.node_mark;
   return settings;
 }
 
@@ -125,7 +155,9 @@ GeneratorResult run_generator_on(const WalkInput& input, const std::string& dire
   GeneratorOutcome outcome;
   {
     InDirectory in(directory);
-    outcome = generate_quietly(CalendarDate{input.day, input.month, input.year}, options_of(input));
+    GeneratorOptions options = options_of(input);
+    const CalendarDate today = run_date_for(input, options);
+    outcome = generate_quietly(today, options);
   }
 
   GeneratorResult result;

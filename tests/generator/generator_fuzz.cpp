@@ -2,12 +2,12 @@
 // the row builder never fail, and every row they write is one line, with no
 // CR or LF inside it and no caller's "@" outside the row's own colour codes.
 // With the second bit of the first byte set, the bytes are two node logs
-// (split at the middle) merged with --hide, and every call's JSON
-// line holds no control byte. Either way the rows and JSON lines are those of
-// the plain reference walk, byte for byte. The first byte also chooses
-// --all-speeds (its third bit) and the size of the blocks the logs are read
-// in (its top five bits: 1 to 31 bytes, or all at once), so that every line
-// end, text and NUL comes to stand at the edge of a block.
+// (split at the middle) merged, with the node mark and JSON lines, and every
+// call's JSON line holds no control byte. Either way the rows and JSON lines
+// are those of the plain reference walk, byte for byte. The first two bytes
+// choose the listing options (input_of below) and the size of the blocks the
+// logs are read in (1 to 31 bytes, or all at once), so that every line end,
+// text and NUL comes to stand at the edge of a block.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,21 +59,36 @@ class CheckedJson final : public tsc::generator::LineSink {
   std::vector<std::string> lines;
 };
 
-// How the first byte sets up the run: bit 0 the local mode, bit 1 two node
-// logs (split at the middle, listed with --hide and --json), bit 2
-// --all-speeds, the top five bits the block size (0: the bytes in one block).
-tsc::generator::reference::WalkInput input_of(std::string_view bytes, unsigned first_byte) {
+// The --hide patterns and --collapse minutes the second byte picks from.
+const std::vector<std::string> kHidden[] = {
+    {},         {"sysop"}, {"*A*"}, {"[!A-M]*", "?"}, {"J*N S?I[LMN]*"}, {"*[*]*", "[a"},
+    {"*", "x"}, {"@*"}};
+const std::optional<int> kCollapse[] = {std::nullopt, 0, 5, 1440};
+
+// How the first two bytes set up the run. The first: bit 0 the local mode,
+// bit 1 two node logs (split at the middle, listed with --json and
+// --node-mark), bit 2 --all-speeds, the top five bits the block size (0: the
+// bytes in one block). The second: bits 0 to 2 the --hide patterns, bits 3
+// and 4 --collapse, bit 5 --speed-label, bits 6 and 7 --last (none, 0, 1,
+// 3).
+tsc::generator::reference::WalkInput input_of(std::string_view bytes, unsigned first_byte,
+                                              unsigned second_byte) {
   tsc::generator::reference::WalkInput input;
   input.local_mode = first_byte & 1 ? "ON" : "OFF";
   input.all_speeds = (first_byte & 4) != 0;
+  input.hidden = kHidden[second_byte & 7];
+  input.collapse = kCollapse[(second_byte >> 3) & 3];
+  if (second_byte & 32) input.speed_label = "TELNT";
+  const unsigned last = second_byte >> 6;
+  if (last != 0) input.last = last == 1 ? 0 : last == 2 ? 1 : 3;
   if (bytes.size() > 1 && (first_byte & 2)) {
     const std::string_view first_half = bytes.substr(0, bytes.size() / 2);
     const std::string_view second_half = bytes.substr(bytes.size() / 2);
     input.logs = {{"ACTIVITY.1", std::string(first_half)},
                   {"ACTIVITY.2", std::string(second_half)}};
     input.named_logs = true;
-    input.hidden = {"sysop"};
     input.json = true;
+    input.node_mark = true;
   } else {
     input.logs = {{"ACTIVITY.1", std::string(bytes)}};
   }
@@ -85,7 +100,8 @@ tsc::generator::reference::WalkInput input_of(std::string_view bytes, unsigned f
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const unsigned first_byte = size > 0 ? data[0] : 0;
-  const tsc::generator::reference::WalkInput input = input_of(bytes, first_byte);
+  const unsigned second_byte = size > 1 ? data[1] : 0;
+  const tsc::generator::reference::WalkInput input = input_of(bytes, first_byte, second_byte);
   std::vector<std::unique_ptr<tsc::ByteReader>> readers;
   const std::vector<tsc::generator::NodeLog> logs =
       tsc::generator::reference::node_logs_of(input, readers, first_byte >> 3);

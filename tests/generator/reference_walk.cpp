@@ -329,26 +329,47 @@ std::string number_text(float value) {
   return text + shown;
 }
 
-std::string caller_row(const Call& call, const std::string& local_mode, bool all_speeds) {
+// Right-aligned in `columns`.
+std::string right_aligned(const std::string& text, std::size_t columns) {
+  return std::string(columns > text.size() ? columns - text.size() : 0, ' ') + text;
+}
+
+std::string caller_row(const Call& call, int node, const WalkInput& input) {
   std::string minutes = number_text(call.minutes);
   std::string messages = number_text(call.messages);
   std::string downloads = number_text(call.downloads);
   std::string speed = call.speed_cell;
-  if (speed == kLocalCell && local_mode == "ON") speed = "@0D@14400 ";
-  // --all-speeds: a speed the table does not know, set as the table's are.
+  if (speed == kLocalCell && input.local_mode == "ON") speed = "@0D@14400 ";
+  // A speed the table does not know: --speed-label's text, or with
+  // --all-speeds the speed set as the table's are, six digits as thousands.
   const std::string& other = call.other_speed;
-  if (all_speeds && speed == "     " && !other.empty()) {
-    speed = "@0D@" + (other.size() == 6 ? other : std::string(5 - other.size(), ' ') + other + " ");
+  if (speed == "     " && !other.empty()) {
+    if (!input.speed_label.empty()) {
+      speed = "@0D@" + right_aligned(input.speed_label, 5) + " ";
+    } else if (input.all_speeds) {
+      const std::string shown =
+          other.size() == 6 ? std::to_string(std::stoi(other) / 1000) + "K" : other;
+      speed = "@0D@" + right_aligned(shown, 5) + " ";
+    }
   }
   std::string name = name_in_row(call.user_name);
+  // --node-mark with several logs: the place's last five columns are "#",
+  // the node right-aligned in four, and a blank.
+  std::string place_cell =
+      caller_text(call.place) + std::string(kPlaceColumns - call.place.size(), ' ');
+  const bool node_mark = input.node_mark && input.logs.size() > 1;
+  if (node_mark) {
+    std::string mark = "#" + std::to_string(node);
+    if (mark.size() > 4) mark = ">999";
+    place_cell = place_cell.substr(0, 20) + "@0B@" + right_aligned(mark, 4) + " ";
+  }
 
   std::string row;
   row += "@09@" + time_text(call.start_time) + "@0E@";
   row += call.mark;
   row += caller_text(name);
   row += std::string(kNameColumns - name.size(), ' ');
-  row += "@0A@" + caller_text(call.place);
-  row += std::string(kPlaceColumns - call.place.size(), ' ');
+  row += "@0A@" + place_cell;
   row += "@0D@";
   row += speed;
   row += "@0F@" + minutes;
@@ -455,7 +476,8 @@ std::string json_start(const std::string& start_time, const WalkInput& input) {
   return "\"" + iso_day(input) + "T" + start_time + ":00" + utc_offset(input, hour, minute) + "\"";
 }
 
-std::string json_line(const Call& call, int node, std::uint64_t seq, const WalkInput& input) {
+std::string json_line(const Call& call, int node, std::uint64_t seq, int calls,
+                      const WalkInput& input) {
   std::string line = "{";
   line += "\"time\":" + json_string(without_trailing_blanks(time_text(call.start_time)));
   line +=
@@ -473,6 +495,7 @@ std::string json_line(const Call& call, int node, std::uint64_t seq, const WalkI
   line += ",\"date\":\"" + iso_day(input) + "\"";
   line += ",\"start\":" + json_start(call.start_time, input);
   line += ",\"seq\":" + std::to_string(seq);
+  if (input.collapse) line += ",\"calls\":" + std::to_string(calls);
   return line + "}";
 }
 
@@ -543,11 +566,105 @@ std::string shown_name(const std::string& name) {
   return without_trailing_blanks(caller_text(name_in_row(name)));
 }
 
+// Whether a shell pattern matches the whole of `text`, tried the plain way:
+// a "*" takes every count of bytes in turn.
+bool pattern_matches(const std::string& pattern, std::size_t p, const std::string& text,
+                     std::size_t t) {
+  if (p == pattern.size()) return t == text.size();
+  if (pattern[p] == '*') {
+    for (std::size_t taken = t; taken <= text.size(); ++taken) {
+      if (pattern_matches(pattern, p + 1, text, taken)) return true;
+    }
+    return false;
+  }
+  if (t == text.size()) return false;
+  if (pattern[p] == '?') return pattern_matches(pattern, p + 1, text, t + 1);
+  if (pattern[p] == '[') {
+    // The set runs to the first "]" after its first byte (and after a
+    // leading "!" or "^"); without one the "[" is itself.
+    std::size_t first = p + 1;
+    bool negated = false;
+    if (first < pattern.size() && (pattern[first] == '!' || pattern[first] == '^')) {
+      negated = true;
+      ++first;
+    }
+    const std::size_t close = pattern.find(']', first + 1);
+    if (first < pattern.size() && close != std::string::npos) {
+      bool in = false;
+      const unsigned char c = static_cast<unsigned char>(text[t]);
+      for (std::size_t i = first; i < close; ++i) {
+        const unsigned char low = static_cast<unsigned char>(pattern[i]);
+        if (i + 2 < close && pattern[i + 1] == '-') {
+          if (c >= low && c <= static_cast<unsigned char>(pattern[i + 2])) in = true;
+          i += 2;
+        } else if (c == low) {
+          in = true;
+        }
+      }
+      return in != negated && pattern_matches(pattern, close + 1, text, t + 1);
+    }
+  }
+  return pattern[p] == text[t] && pattern_matches(pattern, p + 1, text, t + 1);
+}
+
+// Whether --hide PATTERN leaves out a call of `user_name`: a name without
+// *, ? or [ as --hide always compared names, else the pattern, in capitals,
+// against the name as the row shows it.
+bool hides(const std::string& pattern, const std::string& user_name) {
+  if (pattern.find_first_of("*?[") == std::string::npos) {
+    return shown_name(pattern) == shown_name(user_name);
+  }
+  return pattern_matches(caller_text(pattern), 0, shown_name(user_name), 0);
+}
+
 struct ListedCall {
   Call call;
   int node;
   std::uint64_t seq;  // the call's place among its log's calls of the day
+  int calls = 1;      // the calls folded into its row
+  float end = 0;      // its last call's start minute and minutes
+  bool closed = false;
 };
+
+// --collapse MINUTES over the listed calls, in their order: a call folds into
+// the last row of its caller when that row is not closed and the call starts
+// at most MINUTES after the row's end. Each call first closes every row when
+// it starts earlier than the call before it, and otherwise every row whose
+// end lies more than MINUTES before its start.
+std::vector<ListedCall> folded(const std::vector<ListedCall>& listed, int minutes) {
+  std::vector<ListedCall> rows;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const ListedCall& next = listed[i];
+    const float start = next.call.start_minute;
+    const bool back_in_time = i > 0 && start < listed[i - 1].call.start_minute;
+    for (ListedCall& row : rows) {
+      if (back_in_time || start > row.end + static_cast<float>(minutes)) row.closed = true;
+    }
+    ListedCall* last_of_caller = nullptr;
+    for (ListedCall& row : rows) {
+      if (shown_name(row.call.user_name) == shown_name(next.call.user_name)) {
+        last_of_caller = &row;
+      }
+    }
+    if (last_of_caller != nullptr && !last_of_caller->closed) {
+      Call& call = last_of_caller->call;
+      call.minutes = call.minutes + next.call.minutes;
+      call.messages = call.messages + next.call.messages;
+      call.downloads = call.downloads + next.call.downloads;
+      if (next.call.comment_flag == "C") call.comment_flag = "C";
+      if (next.call.paged_flag == "P") call.paged_flag = "P";
+      call.end_flag = next.call.end_flag;
+      if (next.call.mark == kNewUserMark) call.mark = kNewUserMark;
+      last_of_caller->end = start + next.call.minutes;
+      ++last_of_caller->calls;
+      continue;
+    }
+    ListedCall row = next;
+    row.end = start + next.call.minutes;
+    rows.push_back(row);
+  }
+  return rows;
+}
 
 }  // namespace
 
@@ -568,9 +685,6 @@ WalkLines reference_lines(const WalkInput& input) {
     calls.push_back(calls_of(input.logs[i].bytes, run_date));
     nodes.push_back(input.named_logs ? node_of(input.logs[i].name, i + 1) : 1);
   }
-  std::vector<std::string> hidden;
-  for (const std::string& name : input.hidden) hidden.push_back(shown_name(name));
-
   std::vector<ListedCall> listed;
   std::vector<std::size_t> next(calls.size(), 0);
   for (;;) {
@@ -588,19 +702,22 @@ WalkLines reference_lines(const WalkInput& input) {
     ++next[pick];
     if (call.user_name == kNoUserName) continue;
     bool is_hidden = false;
-    for (const std::string& name : hidden) {
-      if (shown_name(call.user_name) == name) is_hidden = true;
+    for (const std::string& pattern : input.hidden) {
+      if (hides(pattern, call.user_name)) is_hidden = true;
     }
     if (!is_hidden) listed.push_back({call, nodes[pick], seq});
   }
+  if (input.collapse) listed = folded(listed, *input.collapse);
   if (input.last && listed.size() > *input.last) {
     listed.erase(listed.begin(), listed.end() - static_cast<std::ptrdiff_t>(*input.last));
   }
 
   WalkLines lines;
   for (const ListedCall& one : listed) {
-    lines.rows.push_back(caller_row(one.call, input.local_mode, input.all_speeds));
-    if (input.json) lines.json.push_back(json_line(one.call, one.node, one.seq, input));
+    lines.rows.push_back(caller_row(one.call, one.node, input));
+    if (input.json) {
+      lines.json.push_back(json_line(one.call, one.node, one.seq, one.calls, input));
+    }
   }
   return lines;
 }

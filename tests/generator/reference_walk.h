@@ -30,14 +30,19 @@ struct WalkInput {
   int day = 5;
   int month = 3;
   int year = 1996;
+  // How the generator is told that day: as its run's date, or by --day with
+  // the date (the run on another day), or by --day yesterday (the run on the
+  // day after). The listing is the same.
+  enum class DayGiven { run_date, day_option, yesterday };
+  DayGiven day_given = DayGiven::run_date;
   // The listing options.
   std::optional<std::size_t> last;
-  std::vector<std::string> hidden;
+  std::vector<std::string> hidden;  // names or shell patterns
+  std::optional<int> collapse;      // minutes
   bool json = false;
   bool all_speeds = false;
-
-  // Whether any listing option is given (the board's own run when not).
-  bool any_option() const { return named_logs || last || !hidden.empty() || json || all_speeds; }
+  std::string speed_label;
+  bool node_mark = false;
 };
 
 struct WalkOutput {

@@ -82,7 +82,7 @@ WalkInput one_log(const std::string& bytes) {
 
 // The same log with the listing options and settings that take other paths.
 std::vector<WalkInput> variants_of(const WalkInput& base) {
-  std::vector<WalkInput> variants(4, base);
+  std::vector<WalkInput> variants(6, base);
   variants[1].local_mode = "ON";
   variants[2].json = true;
   variants[2].all_speeds = true;
@@ -90,6 +90,15 @@ std::vector<WalkInput> variants_of(const WalkInput& base) {
   variants[3].json = true;
   variants[3].hidden = {"john smith"};
   variants[3].last = 2;
+  variants[4].json = true;
+  variants[4].collapse = 30;
+  variants[4].speed_label = "TELNT";
+  variants[4].hidden = {"*S?S*", "[!A-Z]*"};
+  variants[4].day_given = WalkInput::DayGiven::yesterday;
+  variants[5].collapse = 0;
+  variants[5].all_speeds = true;
+  variants[5].last = 1;
+  variants[5].day_given = WalkInput::DayGiven::day_option;
   return variants;
 }
 
@@ -292,7 +301,8 @@ TEST(ReferenceWalk, TheGeneratorAgreesOnHostileLogs) {
       std::string parted = disagreement(input, dir.path());
       EXPECT_EQ(parted, "") << c.what << " (local mode " << input.local_mode
                             << (input.json ? ", with --json" : "")
-                            << (input.all_speeds ? ", --all-speeds" : "") << ")";
+                            << (input.all_speeds ? ", --all-speeds" : "")
+                            << (input.collapse ? ", --collapse" : "") << ")";
     }
   }
 }
@@ -357,6 +367,32 @@ TEST(ReferenceWalk, TheGeneratorAgreesOnMergedNodeLogs) {
     input.last = c.last;
     input.json = true;
     EXPECT_EQ(disagreement(input, dir.path()), "") << c.what;
+  }
+}
+
+// Many rows held at once while a long call keeps the first row open: a
+// hundred callers, each calling twice within the minutes given, and a
+// caller who calls again much later.
+TEST(ReferenceWalk, TheGeneratorAgreesWhenCollapseHoldsManyRows) {
+  std::vector<std::string> lines = {kSeparator, "08:00 LONG CALL [1] - Town at 2400 bps " + kDate,
+                                    "13:00 Normal logoff"};
+  for (int i = 0; i < 100; ++i) {
+    const int minute = 8 * 60 + 1 + i * 2;
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d:%02d", minute / 60, minute % 60);
+    const std::string name = "CALLER " + std::to_string(i % 60);
+    lines.insert(lines.end(),
+                 {kSeparator, std::string(time) + " " + name + " [1] - Town at 2400 bps " + kDate,
+                  std::string(time) + " message left"});
+  }
+  lines.insert(lines.end(), {kSeparator, "23:00 CALLER 7 [1] - Town at 2400 bps " + kDate});
+  tsc::test::TempDir dir;
+  for (int minutes : {0, 2, 60, 1440}) {
+    WalkInput input = one_log(dos_text(lines));
+    input.collapse = minutes;
+    input.json = true;
+    EXPECT_EQ(disagreement(input, dir.path()), "") << "--collapse " << minutes;
+    EXPECT_EQ(list_in_blocks(input, 0).rows, reference_lines(input).rows) << minutes;
   }
 }
 
@@ -518,6 +554,10 @@ const std::vector<std::string> kPieces = {"[",
 const std::vector<std::string> kEnds = {"\r\n", "\r\n", "\r\n", "\r\n",   "\r\n", "\r\n",
                                         "\r\n", "\r",   "\n",   "\r\n\n", "\n\r", ""};
 
+const std::vector<std::string> kPatterns = {"*",   "J*",    "*SMITH", "?ARY*", "[A-M]*", "[!A-M]*",
+                                            "*@*", "[]A]*", "[^S]Y*", "*[",    "S*S*P"};
+const std::vector<int> kCollapseMinutes = {0, 1, 5, 30, 1440};
+
 std::string random_line(Random& random, const std::string& run_date) {
   std::string line;
   switch (random.below(6)) {
@@ -577,6 +617,12 @@ RandomCase random_case(Random& random) {
   if (random.chance(30)) c.input.all_speeds = true;
   if (random.chance(15)) c.input.last = random.below(4);
   if (random.chance(15)) c.input.hidden = {random.pick(kNames), "sysop"};
+  if (random.chance(15)) c.input.hidden.push_back(random.pick(kPatterns));
+  if (random.chance(25)) c.input.collapse = random.pick(kCollapseMinutes);
+  if (random.chance(15)) c.input.speed_label = random.chance(50) ? "TELNT" : "?";
+  if (random.chance(20)) c.input.node_mark = true;
+  if (random.chance(10)) c.input.day_given = WalkInput::DayGiven::day_option;
+  if (random.chance(10)) c.input.day_given = WalkInput::DayGiven::yesterday;
   return c;
 }
 
@@ -626,7 +672,8 @@ TEST(ReferenceWalk, TheGeneratorAgreesOnRandomLogs) {
                   << input.local_mode << (input.json ? ", --json" : "")
                   << (input.last ? ", --last " + std::to_string(*input.last) : "")
                   << (input.hidden.empty() ? "" : ", --hide " + shown(input.hidden[0]))
-                  << "):" << logs << "\n"
+                  << (input.collapse ? ", --collapse " + std::to_string(*input.collapse) : "")
+                  << (input.node_mark ? ", --node-mark" : "") << "):" << logs << "\n"
                   << disagreement(input, dir.path());
   }
 }

@@ -62,18 +62,55 @@ TEST(PostListing, LastHideAndJsonArePassedToTheGenerator) {
   EXPECT_NE(want.json.find("\"user\":\"MARY JONES\""), std::string::npos);
 }
 
-TEST(PostListing, AllSpeedsIsPassedToTheGenerator) {
+// Each option that changes the rows, given to tsc-post: the screen is what
+// bbstsc2 writes with it, and not what it writes without it.
+TEST(PostListing, EachRowOptionIsPassedToTheGenerator) {
   BoardLayout board;
-  write_bytes(board.log(), file_bytes(board.log()) +
-                               generator::test::dos_text(
-                                   {generator::test::kSeparator,
-                                    "15:10 TELNET CALLER [7] - Far at 115200 bps " + today()}));
-  RunResult run = run_post(board, {board.drive_option(), "--all-speeds"});
+  const std::string yesterday =
+      generator::run_date_text(generator::day_before(generator::local_system_date()));
+  write_bytes(
+      board.log(),
+      generator::test::dos_text({generator::test::kSeparator,
+                                 "09:10 EARLY BIRD [7] - Far at 2400 bps " + yesterday,
+                                 "09:20 Normal logoff"}) +
+          file_bytes(board.log()) +
+          generator::test::dos_text({generator::test::kSeparator,
+                                     "15:10 TELNET CALLER [7] - Far at 115200 bps " + today(),
+                                     "15:40 bye", generator::test::kSeparator,
+                                     "15:45 TELNET CALLER [7] - Far at 115200 bps " + today()}));
+  const std::vector<std::pair<std::string, std::string>> logs = {
+      {"ACTIVITY.1", file_bytes(board.log())}};
+  const std::string plain = bbstsc2_writes(board, logs, {}).screen;
+  const std::vector<std::vector<std::string>> cases = {
+      {"--all-speeds"},       {"--speed-label", "TELNT"}, {"--day", "yesterday"},
+      {"--day=" + yesterday}, {"--collapse", "10"},       {"--hide", "*SMITH"},
+      {"--hide", "[M]ARY*"},
+  };
+  for (const std::vector<std::string>& listing : cases) {
+    std::vector<std::string> args = {board.drive_option()};
+    args.insert(args.end(), listing.begin(), listing.end());
+    RunResult run = run_post(board, args);
+    ASSERT_EQ(run.exit_code, 0) << listing[0] << ": " << run.err;
+    const std::string want = bbstsc2_writes(board, logs, listing).screen;
+    EXPECT_NE(want, plain) << listing[0] << " changes nothing";
+    EXPECT_EQ(file_bytes(board.screen()), want) << listing[0];
+  }
+}
+
+// The status file, named relative to where tsc-post was started, as a
+// --json file is.
+TEST(PostListing, TheStatusFileIsWrittenFromTheStartDirectory) {
+  BoardLayout board;
+  RunResult run = run_post(
+      board, {board.drive_option(), "--program-dir", "C:\\BBS\\TSC", "--status", "status.json"},
+      board.drive());
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const Written want =
-      bbstsc2_writes(board, {{"ACTIVITY.1", file_bytes(board.log())}}, {"--all-speeds"});
-  EXPECT_NE(want.screen.find("@0D@@0D@115200@0F@"), std::string::npos);
-  EXPECT_EQ(file_bytes(board.screen()), want.screen);
+  const std::string status = file_bytes(board.drive() + "/status.json");
+  EXPECT_NE(status.find(R"("calls":2,"nodes":[{"node":1,"calls":2}],"last":{"time":"14:40",)"
+                        R"("user":"MARY JONES","node":1},)"),
+            std::string::npos)
+      << status;
+  EXPECT_FALSE(std::filesystem::exists(board.program_dir() + "/status.json"));
 }
 
 TEST(PostListing, NodeLogsAreCopiedInAndMerged) {
