@@ -48,7 +48,9 @@ struct BoardTree {
 
 // Paths go back to the system's own rule when the test ends.
 struct Guarded {
-  explicit Guarded(std::vector<std::string> anchors) { guard_paths(std::move(anchors)); }
+  explicit Guarded(std::vector<std::string> anchors, const std::string& work_dir = "") {
+    guard_paths(std::move(anchors), work_dir);
+  }
   ~Guarded() { stop_guarding_paths(); }
 };
 
@@ -146,6 +148,53 @@ TEST(OpenGuarded, BelowAnAnchorNoLinkCountsAndElsewhereOnlyTheFileItself) {
   const PlaceInDirectory place = open_parent_guarded(dir.file("DRIVE/OUT/NEW"), err);
   EXPECT_EQ(err, ELOOP);
   EXPECT_FALSE(place.dir.is_open());
+}
+
+// The program directory is opened once, when paths are guarded: swapped for
+// another directory afterwards, or a link put in its place, it is still the
+// one every open goes to. Named by a link from the start, it is refused.
+TEST(OpenGuarded, TheWorkDirectoryIsTheOneOpenedFirstWhateverComesInItsPlace) {
+  BoardTree tree;
+  const test::TempDir& dir = tree.dir;
+  std::filesystem::create_directories(dir.file("BBS/TSC"));
+  std::filesystem::create_directories(dir.file("BBS/EVIL"));
+  dir.write("BBS/TSC/POSTCALL.BAT", "the board's own");
+  dir.write("BBS/EVIL/POSTCALL.BAT", "planted");
+  const std::string tsc = dir.file("BBS/TSC");
+  const struct {
+    const char* what;
+    std::function<void()> swap;
+  } cases[] = {{"renamed away and replaced",
+                [&] {
+                  std::filesystem::rename(tsc, dir.file("BBS/TSC.OLD"));
+                  std::filesystem::rename(dir.file("BBS/EVIL"), tsc);
+                }},
+               {"replaced by a link", [&] {
+                  std::filesystem::rename(tsc, dir.file("BBS/TSC.OLD"));
+                  tree.link("EVIL", "BBS/TSC");
+                }}};
+  for (const auto& c : cases) {
+    Guarded guarded({dir.path()}, tsc);
+    c.swap();
+    int err = -1;
+    FileDescriptor fd = open_guarded(tsc + "/POSTCALL.BAT", O_RDONLY, 0, err);
+    ASSERT_EQ(err, 0) << c.what;
+    std::string bytes;
+    ASSERT_EQ(fd.read_to_end(bytes, 100), 0);
+    EXPECT_EQ(bytes, "the board's own") << c.what;
+    // Put back for the next case.
+    std::filesystem::remove_all(tsc);
+    std::filesystem::create_directories(dir.file("BBS/EVIL"));
+    dir.write("BBS/EVIL/POSTCALL.BAT", "planted");
+    std::filesystem::rename(dir.file("BBS/TSC.OLD"), tsc);
+  }
+  std::filesystem::rename(tsc, dir.file("BBS/TSC.OLD"));
+  tree.link("EVIL", "BBS/TSC");
+  Guarded by_link({}, tsc);
+  int err = -1;
+  const FileDescriptor fd = open_guarded(tsc + "/POSTCALL.BAT", O_RDONLY, 0, err);
+  EXPECT_EQ(err, ELOOP);
+  EXPECT_FALSE(fd.is_open());
 }
 
 }  // namespace
