@@ -72,7 +72,7 @@ class BootedHost : public testing::Test {
     started_ = std::chrono::steady_clock::now();
     const DebianBase base = debian_base();
     if (!base.problem.empty()) GTEST_SKIP() << "no Debian tree to boot: " << base.problem;
-    box_ = std::make_unique<BootedContainer>(base.archive);
+    box_ = std::make_unique<BootedContainer>(base.archive, prefix_);
     ASSERT_EQ(box_->problem(), "");
     boot();
   }
@@ -273,6 +273,7 @@ class BootedHost : public testing::Test {
   }
 
   std::unique_ptr<BootedContainer> box_;
+  std::string prefix_ = "/usr/local";  // where the project is installed
   bool root_shell_ = false;
   std::string drive_line_;  // in place of the board step's first line
   std::vector<std::pair<std::string, std::string>> in_place_of_;  // a text of a step, and what runs
@@ -476,6 +477,34 @@ TEST_F(BootedHost, TheUnitCheckNamesEachMistakeOfTheUnitsAndItsFix) {
   EXPECT_EQ(r.exit_code, 0) << r.out;
   board_calls({"AFTER THE CHECKS"}, "CALLDONE.FLG", 0);
   expect_screen_settles("AFTER THE CHECKS");
+}
+
+// The programs where the Debian package puts them, in /usr: the README's
+// steps, written once for both, find the units in /usr/share/doc.
+class BootedPackageHost : public BootedHost {
+ protected:
+  void SetUp() override {
+    prefix_ = "/usr";
+    BootedHost::SetUp();
+  }
+};
+
+TEST_F(BootedPackageHost, TheReadmesSetupWorksWithThePackagesPrefix) {
+  ASSERT_NO_FATAL_FAILURE(set_up_board());
+  EXPECT_EQ(sysop_value("doc"), "/usr/share/doc/bbs-callers-list");
+  EXPECT_EQ(first_line(inside("command -v tsc-post")), "/usr/bin/tsc-post");
+  board_calls({"PACKAGED CALLER"}, "CALLDONE.FLG", 0);
+  expect_screen_settles("PACKAGED CALLER");
+  expect_still_watching();
+
+  // Taken away again, as the README says: no unit is left, and a call's
+  // mark stays where the board left it.
+  ASSERT_NO_FATAL_FAILURE(sysop_runs("uninstall"));
+  EXPECT_EQ(inside("ls /etc/systemd/system | grep tsc-post || true"), "");
+  EXPECT_NE(state(unit_ + ".path"), "active");
+  board_calls({"NOBODY WATCHES"}, "CALLDONE.FLG", 0);
+  usleep(500 * 1000);
+  EXPECT_TRUE(mark_left());
 }
 
 TEST_F(BootedHost, ABurstOfFailingRunsLeavesTheWatcherWatching) {

@@ -106,7 +106,7 @@ std::string tail_of(const std::string& text, std::size_t bytes) {
 
 }  // namespace
 
-BootedContainer::BootedContainer(const std::string& base_archive) {
+BootedContainer::BootedContainer(const std::string& base_archive, const std::string& prefix) {
   static std::atomic<int> made{0};
   const std::string trees = container_work_dir() + "/trees";
   remove_left_over_trees(trees);
@@ -124,11 +124,11 @@ BootedContainer::BootedContainer(const std::string& base_archive) {
   // A host that knows its own name, as sudo expects.
   std::ofstream(tree_ + "/etc/hostname") << "board-host\n";
   std::ofstream(tree_ + "/etc/hosts") << "127.0.0.1 localhost\n127.0.1.1 board-host\n";
-  // `sudo make install`: the install step of this build, into /usr/local.
+  // `sudo make install`: the install step of this build, into the prefix.
   RunOptions install;
   install.env = {"DESTDIR=" + tree_};
   RunResult installed =
-      run_program(TSC_CMAKE, {"--install", TSC_BUILD_DIR, "--prefix", "/usr/local"}, install);
+      run_program(TSC_CMAKE, {"--install", TSC_BUILD_DIR, "--prefix", prefix}, install);
   if (installed.exit_code != 0) {
     problem_ = "cmake --install failed: " + installed.out + installed.err;
   }

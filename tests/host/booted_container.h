@@ -25,7 +25,10 @@ enum class Boot {
 
 class BootedContainer {
  public:
-  explicit BootedContainer(const std::string& base_archive);
+  // The project installed as `make install` does under `prefix`: /usr/local,
+  // or /usr where the Debian package puts it.
+  explicit BootedContainer(const std::string& base_archive,
+                           const std::string& prefix = "/usr/local");
   ~BootedContainer();
   BootedContainer(const BootedContainer&) = delete;
   BootedContainer& operator=(const BootedContainer&) = delete;

@@ -66,9 +66,9 @@ TEST(RecipeDocuments, TheReadmeRecipeIsMarkedAndWhole) {
     EXPECT_FALSE(command_lines(block.commands).empty()) << block.name << " is empty";
   }
   // Every step the booted test runs, and the install it does from outside.
-  for (const char* step :
-       {"board", "install", "answers", "batch", "units", "web", "recovery", "watcher", "check",
-        "check-units", "dosemu2-drive", "home", "notify-json", "notify-webhook", "notify-units"}) {
+  for (const char* step : {"board", "install", "answers", "batch", "units", "web", "recovery",
+                           "watcher", "check", "check-units", "uninstall", "dosemu2-drive", "home",
+                           "notify-json", "notify-webhook", "notify-units"}) {
     EXPECT_TRUE(names.contains(step)) << "the README marks no recipe step " << step;
   }
 }

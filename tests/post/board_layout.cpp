@@ -96,7 +96,9 @@ std::vector<std::string> as_board_user(const std::vector<std::string>& args) {
   if (geteuid() == 0) {
     command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   }
-  command.push_back(tsc::test::bin_path("tsc-post"));
+  command.push_back(geteuid() == 0
+                        ? tsc::test::runnable_for(kBoardUser, tsc::test::bin_path("tsc-post"))
+                        : tsc::test::bin_path("tsc-post"));
   command.insert(command.end(), args.begin(), args.end());
   return command;
 }

@@ -191,7 +191,10 @@ class DosboxBoard : public ::testing::Test {
   // (into `said_to` when one is given) and its exit status after each run,
   // so the test can see them.
   void start_watcher(const std::string& said_to = "") {
-    tools.write("tsc-post", "#!/bin/sh\n" + quoted(tsc::test::bin_path("tsc-post")) + " -v \"$@\"" +
+    const std::string program =
+        geteuid() == 0 ? tsc::test::runnable_for(65534, tsc::test::bin_path("tsc-post"))
+                       : tsc::test::bin_path("tsc-post");
+    tools.write("tsc-post", "#!/bin/sh\n" + quoted(program) + " -v \"$@\"" +
                                 (said_to.empty() ? "" : " >>" + quoted(said_to)) +
                                 "\nstatus=$?\necho \"exit status $status\"\nexit $status\n");
     ASSERT_EQ(chmod(tools.file("tsc-post").c_str(), 0755), 0);

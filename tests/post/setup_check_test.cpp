@@ -201,7 +201,9 @@ class SetupCheck : public ::testing::TestWithParam<CheckCase> {
     tsc::test::RunOptions options;
     options.cwd = GetParam().cwd ? GetParam().cwd(board) : board.program_dir();
     options.input = kAnswers;
-    const std::string bin = tsc::test::bin_path("tsc-cfg");
+    const std::string bin = geteuid() == 0
+                                ? tsc::test::runnable_for(65534, tsc::test::bin_path("tsc-cfg"))
+                                : tsc::test::bin_path("tsc-cfg");
     options.env = {"PATH=" + bin.substr(0, bin.rfind('/')) + ":/usr/sbin:/usr/bin:/sbin:/bin"};
     const std::vector<std::string> rest(shell.begin() + 1, shell.end());
     const RunResult done = tsc::test::run_program(shell[0], rest, options);

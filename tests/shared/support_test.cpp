@@ -1,5 +1,7 @@
 // The test helpers are code too: a broken capture parser would pass wrong screens.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -17,6 +19,27 @@ TEST(Support, RunProgramPassesInputAndCapturesBothStreams) {
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.out, "hello\n" + dir.path() + "\n");
   EXPECT_EQ(r.err, "oops\n");
+}
+
+// A checkout in root's own home (0700) is out of reach of the tests' other
+// user: what it is to run is copied where that user can run it.
+TEST(Support, AProgramOutOfReachOfNobodyIsRunFromACopy) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs a program as nobody; the suite does not run as root";
+  TempDir home;
+  ASSERT_EQ(chmod(home.path().c_str(), 0700), 0);
+  home.write("say", "#!/bin/sh\necho \"run by $(id -u)\" >&2\n");
+  ASSERT_EQ(chmod(home.file("say").c_str(), 0755), 0);
+  const std::string copy = runnable_for(65534, home.file("say"));
+  EXPECT_NE(copy, home.file("say"));
+  EXPECT_EQ(runnable_for(65534, "/bin/sh"), "/bin/sh");
+  TempDir out;
+  ASSERT_EQ(chmod(out.path().c_str(), 0777), 0);
+  FaultRun run;
+  run.program = home.file("say");
+  run.as_nobody = true;
+  run.error_file = out.file("said");
+  EXPECT_EQ(run_with_streams(run), 0);
+  EXPECT_EQ(out.read("said"), "run by 65534\n");
 }
 
 TEST(Support, ParseCaptureKeepsColoursPerCell) {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "support/wait_until.h"
@@ -88,7 +92,65 @@ void close_all(std::initializer_list<int> fds) {
   }
 }
 
+// Whether `uid` has the bit of its class (owner, or anyone else) on the file.
+bool has_bit(const struct stat& st, uid_t uid, mode_t owner_bit, mode_t other_bit) {
+  return (st.st_mode & (st.st_uid == uid ? owner_bit : other_bit)) != 0;
+}
+
+// Whether `uid` can run the program at `path`: every directory on the way
+// searchable by it, the file executable. (Groups are not looked at: a test's
+// other user is nobody, in no group of the checkout's.)
+bool runnable_by(uid_t uid, const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !has_bit(st, uid, S_IXUSR, S_IXOTH)) return false;
+  for (std::filesystem::path dir = std::filesystem::path(path).parent_path();
+       !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+    if (stat(dir.c_str(), &st) != 0 || !has_bit(st, uid, S_IXUSR, S_IXOTH)) return false;
+  }
+  return true;
+}
+
+// Copies of the programs made for another user, in one directory everyone
+// may enter, removed when the test process ends.
+class ProgramCopies {
+ public:
+  ~ProgramCopies() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::string copy_of(const std::string& program) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    auto found = copies_.find(program);
+    if (found != copies_.end()) return found->second;
+    if (dir_.empty()) {
+      char name[] = "/tmp/tsc-programs-XXXXXX";
+      if (mkdtemp(name) == nullptr) return program;
+      dir_ = name;
+      chmod(dir_.c_str(), 0755);
+    }
+    const std::string copy = dir_ + "/" + std::filesystem::path(program).filename().string();
+    std::error_code failed;
+    std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing,
+                               failed);
+    if (failed) return program;
+    chmod(copy.c_str(), 0755);
+    return copies_[program] = copy;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string dir_;
+  std::map<std::string, std::string> copies_;
+};
+
 }  // namespace
+
+std::string runnable_for(uid_t uid, const std::string& program) {
+  if (runnable_by(uid, program)) return program;
+  static ProgramCopies copies;
+  return copies.copy_of(program);
+}
 
 std::string bin_path(const std::string& name) {
   return std::string(TSC_BIN_DIR) + "/" + name;
@@ -112,8 +174,11 @@ std::string find_on_path(const std::string& name) {
   return "";
 }
 
-pid_t launch(const Launch& l) {
-  // Everything the child needs is made before the fork.
+pid_t launch(const Launch& given) {
+  // Everything the child needs is made before the fork, the program where
+  // the other user can run it among that.
+  Launch l = given;
+  if (l.as_nobody && getuid() == 0) l.program = runnable_for(65534, l.program);
   std::vector<std::string> env = child_environment(l.env);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(l.program.c_str()));

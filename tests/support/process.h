@@ -21,6 +21,12 @@ std::string bin_path(const std::string& name);
 // The path of a helper executable built for the tests only.
 std::string test_bin_path(const std::string& name);
 
+// The program at `path`, where the user `uid` can run it: the path itself,
+// or a copy of the program in a directory everyone may enter (a checkout in
+// root's 0700 home is out of the reach of the tests' other user). The copy
+// goes with the test process.
+std::string runnable_for(uid_t uid, const std::string& path);
+
 // The path of a tool on PATH (jq, ansilove, chromium), or empty when there is none.
 std::string find_on_path(const std::string& name);
 
