@@ -81,10 +81,12 @@ void mark_the_call(const BoardLayout& b) {
   write_bytes(b.program_dir() + "/CALLDONE.FLG", "call ended \r\n");
 }
 
-// Every option a run may be given: the mark, the JSON file, the page, the art.
+// Every option a run may be given: the mark, the JSON and the status file,
+// the page, the art.
 std::vector<std::string> every_output(const BoardLayout& b) {
   return {b.drive_option(), "--marker",
           "--json",         "C:\\BBS\\TSC\\CALLS.JSN",
+          "--status",       "C:\\BBS\\TSC\\STATUS.JSN",
           "--html",         web_dir(b) + "/callers.html",
           "--refresh",      "300",
           "--ansi",         web_dir(b) + "/callers.ans"};
@@ -243,6 +245,7 @@ class SetupCheck : public ::testing::TestWithParam<CheckCase> {
           "BBSTSC.CFG", "board's log",       "screen's directory", "screen",
           "lock",       "call mark",         "generation"};
       if (given(args, "--json")) names.push_back("JSON file");
+      if (given(args, "--status")) names.push_back("status file");
       if (given(args, "--html")) names.push_back("web page");
       if (given(args, "--ansi")) names.push_back("ANSI art");
       EXPECT_EQ(lines.size(), names.size()) << checked.out;
@@ -492,6 +495,13 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "FAIL JSON file: {C}/NOWHERE: No such file or directory; fix: make the directory as "
             "{U}, or correct the path: {as U}mkdir -p {C}/NOWHERE"},
+        CheckCase{"status_directory_missing", as_found,
+                  [](const BoardLayout& b) {
+                    return std::vector<std::string>{b.drive_option(), "--status",
+                                                    "C:\\NOWHERE\\STATUS.JSN"};
+                  },
+                  "FAIL status file: {C}/NOWHERE: No such file or directory; fix: make the "
+                  "directory as {U}, or correct the path: {as U}mkdir -p {C}/NOWHERE"},
         CheckCase{"web_directory_missing", [](const BoardLayout& b) { fs::remove_all(web_dir(b)); },
                   every_output,
                   "FAIL web page: {C}/WWW: No such file or directory; fix: make the directory as "
