@@ -106,9 +106,10 @@ std::string_view check_name(Check check, const show::OutputFormat* format) {
 
 // What --unit found out about the board's units, for their fixes.
 struct UnitFacts {
-  std::string base;         // "tsc-post@srv-dosbox-c-BBS-TSC"
-  std::string owner;        // the program directory's owner
-  std::string owner_group;  // that user's group
+  std::string base;          // "tsc-post@srv-dosbox-c-BBS-TSC"
+  std::string owner;         // the program directory's owner
+  std::string owner_group;   // that user's group
+  std::string service_user;  // the user the service runs as
 };
 
 // Each line's first word, filled up to one width.
@@ -170,7 +171,7 @@ class Fixes {
         return fix_with("give it to " + context_.user + ", who runs tsc-post, to have it replaced",
                         as_root(context_, "chown " + context_.user + " " + path));
       case Failure::not_ones_own:
-        return "put the board's own file there, of one name (a copy, not a second name)";
+        return not_ones_own(failure);
       case Failure::lock_held:
         return fix_with("stop what holds it, or remove it; the next run makes it anew",
                         as_user(context_, "rm " + path));
@@ -215,6 +216,10 @@ class Fixes {
         return fix_with(
             "give the service the owner's user in a drop-in",
             in_drop_in("user.conf", {"User=" + units_.owner, "Group=" + units_.owner_group}));
+      case Failure::unit_dir_of_root:
+        return fix_with(
+            "give it to " + units_.service_user + ", whom the service runs as",
+            as_root(context_, "chown " + units_.service_user + " " + shell_word(failure.path())));
       case Failure::sandbox_path_missing:
         return "correct the directory in the service's drop-in, or make it; then "
                "systemctl daemon-reload";
@@ -246,6 +251,21 @@ class Fixes {
   std::string write_with_tsc_cfg(const std::string& prose) const {
     return fix_with(prose + " with tsc-cfg, from its five answers, in the program directory",
                     "cd " + shell_word(run_.program_dir) + " && " + as_user(context_, "tsc-cfg"));
+  }
+
+  // A run that stays root, in a program directory of root's, reads none of
+  // the board's files: the directory is the board user's to have, and a run
+  // started by root is then made as that user.
+  std::string not_ones_own(const StepFailure& failure) const {
+    struct stat file;
+    struct stat dir;
+    if (lstat(failure.path().c_str(), &file) == 0 && file.st_nlink == 1 && file.st_uid != 0 &&
+        stat(run_.program_dir.c_str(), &dir) == 0 && dir.st_uid == 0) {
+      const std::string owner = user_name(file.st_uid);
+      return fix_with("give the program directory to " + owner + ", whose files are in it",
+                      as_root(context_, "chown " + owner + " " + shell_word(run_.program_dir)));
+    }
+    return "put the board's own file there, of one name (a copy, not a second name)";
   }
 
   std::string missing_file(Check check, const StepFailure& failure) const {
@@ -355,6 +375,7 @@ class SetupCheck {
             Check::screen, Check::lock, Check::mark, Check::generation}) {
         skip(later, "needs the program directory");
       }
+      check_units(std::nullopt);
       return finish();
     }
     const std::optional<BoardPaths> paths = find_paths();
@@ -677,9 +698,12 @@ class SetupCheck {
       const group* owner_group = getgrgid(owner != nullptr ? owner->pw_gid : st.st_gid);
       units_.owner_group = owner_group != nullptr ? owner_group->gr_name : units_.owner;
       const std::string user = shown["User"].empty() ? "root" : shown["User"];
+      units_.service_user = user;
       if (user != units_.owner) {
-        throw StepFailure(Failure::unit_user_not_owner, step::kCheckUnits, run_.program_dir,
-                          "is " + units_.owner + "'s, but the service runs as " + user);
+        throw StepFailure(
+            units_.owner == "root" ? Failure::unit_dir_of_root : Failure::unit_user_not_owner,
+            step::kCheckUnits, run_.program_dir,
+            "is " + units_.owner + "'s, but the service runs as " + user);
       }
       return "the service runs as " + user + ", the owner of " + printable(run_.program_dir);
     });

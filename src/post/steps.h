@@ -78,6 +78,7 @@ enum class Failure {
   unit_of_other_directory,   // the unit is of another program directory
   unit_without_drop_in,      // the service has no drop-in of the board's
   unit_user_not_owner,       // the service runs as a user other than the directory's owner
+  unit_dir_of_root,          // the program directory is root's, the service another user's
   sandbox_path_missing,      // a ReadWritePaths= directory is not there: no start
   sandbox_path_not_allowed,  // a directory a run writes is not in ReadWritePaths=
   unit_options_differ,       // TSC_POST_OPTIONS is not what the check was given

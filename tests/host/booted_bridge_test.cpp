@@ -421,6 +421,18 @@ TEST_F(BootedHost, TheUnitCheckNamesEachMistakeOfTheUnitsAndItsFix) {
   sysop_fixes(line);
   EXPECT_EQ(unit_check(unit_).out.find("FAIL"), std::string::npos) << unit_check(unit_).out;
 
+  // The program directory made by root: the directory is the one to give.
+  inside("chown root:root " + shell_word(program_dir()));
+  r = unit_check(unit_);
+  line = line_named(r.out, "unit's user");
+  EXPECT_EQ(line, "FAIL unit's user: " + program_dir() +
+                      ": is root's, but the service runs as bbs; fix: give it to bbs, whom the "
+                      "service runs as: sudo chown bbs " +
+                      program_dir())
+      << r.out;
+  sysop_fixes(line);
+  EXPECT_EQ(unit_check(unit_).exit_code, 0) << unit_check(unit_).out;
+
   // The screen's directory typed in the wrong case: the service cannot start.
   inside("sed -i 's|^ReadWritePaths=.*|ReadWritePaths=" + drive_ + "/bbs/disp|' " + dropins +
          "/board.conf && systemctl daemon-reload");

@@ -256,7 +256,11 @@ class SetupCheck : public ::testing::TestWithParam<CheckCase> {
       const char* line = as_root && c.root_line != nullptr ? c.root_line : c.line;
       EXPECT_EQ(first_fail(checked.out), in_words(line, board, as_root)) << checked.out;
     }
-    if (as_root && c.cwd == nullptr) {
+    // Started by root in the board's own program directory, it checks as
+    // the board's user.
+    struct stat dir;
+    if (as_root && c.cwd == nullptr && stat(board.program_dir().c_str(), &dir) == 0 &&
+        dir.st_uid != 0) {
       EXPECT_EQ(line_named(checked.out, "user"), "ok   user: runs as " + board_user_name() +
                                                      ", the owner of " + board.program_dir() +
                                                      ", as a run started by root")
@@ -431,6 +435,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "or name it with --program-dir; a program directory is {U}'s, who writes its "
                   "files there with tsc-cfg",
                   give_the_program_dir, [](const BoardLayout& b) { return b.drive(); }},
+        // Made by root by mistake: the board's user may not write it, and a
+        // run started by root, which stays root there, reads none of the
+        // board's files in it.
+        CheckCase{"program_directory_root_owned",
+                  [](const BoardLayout& b) { chown(b.program_dir().c_str(), 0, 0); }, no_args,
+                  "FAIL program directory: {C}/BBS/TSC: Permission denied; fix: give it to {U}, "
+                  "who runs tsc-post: {sudo}chown {U} {C}/BBS/TSC",
+                  nullptr, nullptr,
+                  "FAIL POSTCALL.BAT: {C}/BBS/TSC/POSTCALL.BAT: is {U}'s: a run started by root "
+                  "reads only the files of root and of the user it is made as; fix: give the "
+                  "program directory to {U}, whose files are in it: chown {U} {C}/BBS/TSC"},
         CheckCase{"screen_directory_missing",
                   [](const BoardLayout& b) { fs::remove_all(b.drive() + "/BBS/DISP"); }, no_args,
                   "FAIL screen's directory: {C}/BBS/DISP: No such file or directory; fix: make "
