@@ -1,6 +1,7 @@
 #include "notify/call_object.h"
 
 #include <cstdint>
+#include <set>
 
 #include "shared/cp437.h"
 
@@ -42,6 +43,15 @@ bool read_hex4(std::string_view text, std::size_t at, std::uint32_t& code) {
   return true;
 }
 
+// A character that is no glyph but changes how the text after it is shown:
+// a C1 control (U+0080 to U+009F, which some terminals obey), a line or
+// paragraph separator, or a mark, embedding, override or isolate of the
+// writing direction (which could turn the rest of a message around).
+bool shapes_following_text(char32_t code) {
+  return (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F ||
+         (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 // A reader of one line, position by position; `problem` set at the first fault.
 class LineReader {
  public:
@@ -52,12 +62,14 @@ class LineReader {
     if (!take('{')) return fault("not a JSON object");
     skip_blanks();
     if (take('}')) return finish();
+    // A line of thousands of keys takes no longer than as many short lines.
+    std::set<std::string> keys;
     for (;;) {
       skip_blanks();
       CallField field;
       if (!string_at(field.key)) return fault("not JSON");
-      for (const CallField& other : call.fields) {
-        if (other.key == field.key) return "the key \"" + without_controls(field.key) + "\" twice";
+      if (keys.contains(field.key)) {
+        return "the key \"" + without_controls(field.key) + "\" twice";
       }
       skip_blanks();
       if (!take(':')) return fault("not JSON");
@@ -71,6 +83,7 @@ class LineReader {
       }
       field.raw = std::string(line_.substr(start, at_ - start));
       call.fields.push_back(std::move(field));
+      keys.insert(call.fields.back().key);
       skip_blanks();
       if (take(',')) continue;
       if (take('}')) return finish();
@@ -160,6 +173,42 @@ class LineReader {
   std::size_t at_ = 0;
 };
 
+// A line read whole as a call, with every control character it holds raw
+// (a blank between values that is a tab or a CR; DEL or a C1 control in a
+// string, which JSON lets stand) written as a blank or an escape: the same
+// object, and not one control byte for a body, the state or a command.
+std::string with_controls_escaped(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  bool in_string = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (!in_string) {
+      if (c == '"') in_string = true;
+      out += c < 0x20 ? ' ' : line[i];
+      continue;
+    }
+    if (c == '\\') {
+      out.append(line.substr(i, 2));
+      ++i;
+      continue;
+    }
+    if (c == '"') in_string = false;
+    const bool c1 = c == 0xC2 && i + 1 < line.size() &&
+                    static_cast<unsigned char>(line[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(line[i + 1]) <= 0x9F;
+    if (c != 0x7F && !c1) {
+      out += line[i];
+      continue;
+    }
+    const unsigned char code = c1 ? static_cast<unsigned char>(line[++i]) : c;
+    out += "\\u00";
+    out += kHexDigits[code >> 4];
+    out += kHexDigits[code & 15];
+  }
+  return out;
+}
+
 bool whole_number(const CallField& field) {
   if (field.kind != ValueKind::number || field.text.empty() || field.text.size() > 9) return false;
   for (char c : field.text) {
@@ -198,6 +247,7 @@ std::string read_call(std::string_view line, CallObject& call) {
   }
   const CallField* node = call.field("node");
   if (node == nullptr || !whole_number(*node)) return "no node";
+  call.line = with_controls_escaped(line);
   return {};
 }
 
@@ -291,14 +341,24 @@ std::string json_string(std::string_view utf8) {
 std::string without_controls(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
+  for (std::size_t i = 0; i < utf8.size();) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    // The C1 controls too (U+0080 to U+009F), which some terminals obey.
-    const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
-                    static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
-    if (c1) ++i;
-    out += c < 0x20 || c == 0x7F || c1 ? ' ' : utf8[i];
+    if (c < 0x80) {
+      out += c < 0x20 || c == 0x7F ? ' ' : utf8[i];
+      ++i;
+      continue;
+    }
+    const auto [code, size] = decode_utf8(utf8.substr(i));
+    if (size == 0) {
+      out += utf8[i++];
+      continue;
+    }
+    if (shapes_following_text(code)) {
+      out += ' ';
+    } else {
+      out.append(utf8.substr(i, size));
+    }
+    i += size;
   }
   return out;
 }

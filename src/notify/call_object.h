@@ -24,6 +24,7 @@ struct CallField {
 
 struct CallObject {
   std::string line;               // the object as the file has it, without the line end
+                                  // (any control character raw in it escaped)
   std::vector<CallField> fields;  // in the line's order
 
   // The field of that key, or null.
@@ -48,7 +49,9 @@ std::string json_string(std::string_view utf8);
 bool read_json_string(std::string_view text, std::string& out, std::size_t& used);
 
 // The text with every control character (C0, DEL and C1) a blank, as the board's screen
-// shows names: for chat messages and the environment of a command.
+// shows names, and so every line or paragraph separator and every mark of the
+// writing direction: for chat messages, the journal and the environment of a
+// command.
 std::string without_controls(std::string_view utf8);
 
 }  // namespace tsc::notify

@@ -20,12 +20,22 @@ namespace {
 
 constexpr int kTryAgainLater = 75;  // EX_TEMPFAIL
 
+// The variable of a key: TSC_ and the key in capitals, for a key of small
+// letters, digits and "_" as the generator writes them; none for any other
+// key, which could make a second variable of one name ("USER" beside
+// "user"), nor for one that would make a variable of tsc-notify's own
+// (TSC_NOTIFY_WEBHOOK).
 std::string variable_name(std::string_view key) {
+  if (key.empty() || key.starts_with("notify_")) return {};
   std::string name = "TSC_";
   for (char c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const bool word = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    name += word ? c : '_';
+    if (c >= 'a' && c <= 'z') {
+      name += static_cast<char>(c - 'a' + 'A');
+    } else if ((c >= '0' && c <= '9') || c == '_') {
+      name += c;
+    } else {
+      return {};
+    }
   }
   return name;
 }
@@ -117,10 +127,10 @@ std::vector<std::string> command_words(std::string_view command, std::string& pr
 std::vector<std::string> call_environment(const CallObject& call) {
   std::vector<std::string> settings;
   for (const CallField& f : call.fields) {
-    std::string value = f.kind == ValueKind::null ? "" : f.text;
+    const std::string name = variable_name(f.key);
+    if (name.empty()) continue;
     // A NUL cannot stand in the environment, nor a control byte on a terminal.
-    value = without_controls(value);
-    settings.push_back(variable_name(f.key) + "=" + value);
+    settings.push_back(name + "=" + without_controls(f.kind == ValueKind::null ? "" : f.text));
   }
   return settings;
 }

@@ -2,8 +2,9 @@
 // --exec COMMAND: for each call, COMMAND runs with the call's object (one
 // line) on its standard input and the call's fields in its environment:
 // TSC_ and the key upper-cased (TSC_USER, TSC_TIME, TSC_NODE, TSC_NEW_USER,
-// ...), strings with every control character a blank, true and false as
-// they stand, null as empty. No shell: COMMAND is split into words at
+// ...) for each key of small letters, digits and "_" but notify_..., strings
+// with every control character a blank, true and false as they stand, null
+// as empty. No shell: COMMAND is split into words at
 // blanks, '...' and "..." keep blanks in a word and a backslash keeps the
 // next character; a sysop who wants a shell writes one (sh -c '...').
 //

@@ -44,19 +44,27 @@ bool above_zero(const std::string& figure) {
          figure.find_first_not_of("0.") != std::string::npos;
 }
 
-std::vector<std::string> details(const CallObject& call) {
+// Every text of the call goes through `escaped`: a line that no generator
+// wrote may hold anything in any field, not only in the name and place.
+std::vector<std::string> details(const CallObject& call, Markup markup) {
   std::vector<std::string> parts;
   const CallField* speed = call.field("speed");
-  if (speed != nullptr && speed->kind == ValueKind::number) parts.push_back(speed->text + " bps");
+  if (speed != nullptr && speed->kind == ValueKind::number) {
+    parts.push_back(escaped(speed->text, markup) + " bps");
+  }
   if (speed != nullptr && speed->kind == ValueKind::string) {
-    parts.push_back(without_controls(speed->text));
+    parts.push_back(escaped(speed->text, markup));
   }
   const std::string minutes = call.text("minutes");
-  if (!minutes.empty()) parts.push_back(without_controls(minutes) + " min");
+  if (!minutes.empty()) parts.push_back(escaped(minutes, markup) + " min");
   const std::string messages = call.text("messages");
-  if (above_zero(messages)) parts.push_back(counted(messages, "message", "messages"));
+  if (above_zero(messages)) {
+    parts.push_back(counted(escaped(messages, markup), "message", "messages"));
+  }
   const std::string downloads = call.text("downloads");
-  if (above_zero(downloads)) parts.push_back(counted(downloads, "download", "downloads"));
+  if (above_zero(downloads)) {
+    parts.push_back(counted(escaped(downloads, markup), "download", "downloads"));
+  }
   if (call.flag("new_user")) parts.push_back("new user");
   if (call.flag("comment")) parts.push_back("comment to the sysop");
   if (call.flag("paged")) parts.push_back("paged the sysop");
@@ -75,7 +83,7 @@ std::string summary(const CallObject& call, Markup markup) {
   const std::string place = call.text("place");
   if (!place.empty()) out += " from " + escaped(place, markup);
   out += ", node " + call.text("node");
-  const std::vector<std::string> parts = details(call);
+  const std::vector<std::string> parts = details(call, markup);
   for (std::size_t i = 0; i < parts.size(); ++i) out += (i == 0 ? ": " : ", ") + parts[i];
   return out;
 }

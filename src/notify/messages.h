@@ -9,11 +9,15 @@
 //   matrix   {"msgtype":"m.text","body":"14:05 JOHN SMITH from ANYTOWN, OK ..."}
 //   json     the call's object as the file has it
 //
-// The names and places are the caller's own words: every control character
-// is a blank (as on the board's screen), and the characters a chat's markup
-// gives a meaning to are escaped as that chat wants (Discord's markdown with
-// a backslash; Slack's &, < and > as entities), so a caller can neither
-// format the message nor mention anyone with their name.
+// The names and places are the caller's own words, and a line no generator
+// wrote may hold anything in any field: every control character is a blank
+// (as on the board's screen), and so is every line separator and mark of the
+// writing direction, and the characters a chat's markup gives a meaning to
+// are escaped as that chat wants. Discord's markdown takes a backslash before
+// each, so a caller can neither format the message nor mention anyone;
+// Slack's markup has no escape but for &, < and >, written as entities, so a
+// caller there can mention nobody and make no link, though a "*" or "_" of a
+// name may still make a word of it bold or italic.
 
 #include <string>
 #include <string_view>

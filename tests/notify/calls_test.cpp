@@ -4,6 +4,8 @@
 // file's bytes read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,52 @@ TEST(CallLine, ReadsTheGeneratorsObjectAndRefusesAnythingElse) {
       {R"({"time":"1:00","user":"A","node":01})", "not JSON at byte 35"},
   };
   for (const Bad& b : bad) EXPECT_EQ(read_call(b.line, c), b.problem) << b.line;
+}
+
+TEST(CallLine, ControlBytesALineHasRawAreWrittenEscapedInTheObjectKept) {
+  // Blanks between values that are control bytes, and DEL and a C1 control
+  // raw in a string: JSON takes them, but no body or command is to get them.
+  CallObject c;
+  ASSERT_EQ(read_call("{\"time\":\"1:00\",\t\"user\":\"A\x7f\xc2\x9b\xc3\x87\",\r\"node\":1}\r", c),
+            "");
+  EXPECT_EQ(c.line, R"({"time":"1:00", "user":"A\u007f\u009b)"
+                    "\xc3\x87"
+                    R"(", "node":1} )");
+  EXPECT_EQ(c.text("user"),
+            "A\x7f\xc2\x9b"
+            "\xc3\x87");
+  // What the line was read as stays: read again, it is the same call.
+  CallObject again;
+  ASSERT_EQ(read_call(c.line, again), "");
+  EXPECT_EQ(again.line, c.line);
+  EXPECT_EQ(again.text("user"), c.text("user"));
+}
+
+TEST(CallLine, ALineOfManyKeysTakesNoLongerThanManyLinesOfFewKeys) {
+  // Each key is looked for among those before it: with a list, a line of
+  // thousands of keys would take the square of their number.
+  const auto line_of = [](int keys) {
+    std::string line = R"({"time":"1:00","user":"A","node":1)";
+    for (int i = 0; i < keys; ++i) line += ",\"k" + std::to_string(i) + "\":1";
+    return line + "}";
+  };
+  const auto seconds_for = [](const std::string& line, int times) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < times; ++i) {
+        CallObject c;
+        EXPECT_EQ(read_call(line, c), "");
+      }
+      best = std::min(
+          best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+  };
+  const double many = seconds_for(line_of(6000), 4);
+  const double few = seconds_for(line_of(600), 40);
+  EXPECT_LT(many, 4 * few) << many << " s for 4 lines of 6000 keys, " << few
+                           << " s for 40 lines of 600";
 }
 
 TEST(CallsFile, KeysTellEveryCallApartAndBadLinesAreCounted) {

@@ -75,6 +75,30 @@ TEST(MessageBody, EachFormatForAPlainAndAHostileCall) {
   }
 }
 
+// A line no generator writes, made by whoever can write the file: markup, a
+// mention, a line end, an escape sequence and marks of the writing direction
+// in fields besides the name and place.
+const std::string kForgedCall =
+    R"({"time":"10:00","user":"EVE\u202e","place":"X\u2028Y","speed":"<!here> *b*",)"
+    R"("minutes":"9\n tsc-notify: forged","messages":"\u001b[2J2","downloads":"<@123>","node":4})";
+
+TEST(MessageBody, EveryFieldOfAForgedLineIsPlainTextInEveryFormat) {
+  const CallObject call = read(kForgedCall);
+  EXPECT_EQ(message_body(Format::discord, call),
+            R"({"content":"10:00 **EVE ** from X Y, node 4: \\<!here\\> \\*b\\*, )"
+            R"(9  tsc-notify: forged min,  \\[2J2 messages, \\<\\@123\\> downloads",)"
+            R"("allowed_mentions":{"parse":[]}})");
+  EXPECT_EQ(message_body(Format::slack, call),
+            R"({"text":"10:00 *EVE * from X Y, node 4: &lt;!here&gt; *b*, )"
+            R"(9  tsc-notify: forged min,  [2J2 messages, &lt;@123&gt; downloads"})");
+  const std::string plain =
+      "10:00 EVE  from X Y, node 4: <!here> *b*, 9  tsc-notify: forged min,  [2J2 messages, "
+      "<@123> downloads";
+  EXPECT_EQ(message_body(Format::matrix, call), R"({"msgtype":"m.text","body":")" + plain + "\"}");
+  // The journal's line about the call is one line too.
+  EXPECT_EQ(call_summary(call), plain);
+}
+
 TEST(RetryAfter, SecondsOrAnHttpDate) {
   const std::int64_t now = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
   struct Case {
@@ -156,6 +180,17 @@ TEST(ExecCommand, TheCallsFieldsAsVariables) {
       "TSC_COMMENT=false",      "TSC_PAGED=true",
       "TSC_END=normal",         "TSC_NODE=2"};
   EXPECT_EQ(env, expected);
+}
+
+TEST(ExecCommand, OneVariableForEachKeyOfTheGeneratorsFormAndNoneOfTscNotifysOwn) {
+  // A key in capitals would be a second TSC_USER, and notify_webhook would be
+  // tsc-notify's own TSC_NOTIFY_WEBHOOK: both are left out, as is any key of
+  // other characters.
+  const std::vector<std::string> env = call_environment(
+      read(R"({"time":"1:00","user":"REAL","USER":"FAKE","notify_webhook":"https://elsewhere/",)"
+           R"("x-y":"1","":"2","node":1,"seq":3})"));
+  EXPECT_EQ(
+      env, (std::vector<std::string>{"TSC_TIME=1:00", "TSC_USER=REAL", "TSC_NODE=1", "TSC_SEQ=3"}));
 }
 
 TEST(Waits, DoubleFromTheFirstToTheLongestAndRetryAfterIsHonoured) {
