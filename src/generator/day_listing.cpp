@@ -528,6 +528,9 @@ void list_day(const std::vector<NodeLog>& logs, const ListingSettings& settings,
   if (tally != nullptr) {
     for (const NodeLog& log : logs) tally->log_bytes += log.bytes->position();
   }
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    if (logs[i].calls_of_day != nullptr) *logs[i].calls_of_day = streams[i]->seq();
+  }
 }
 
 }  // namespace tsc::generator

@@ -34,6 +34,10 @@ class LineSink {
 struct NodeLog {
   ByteReader* bytes;
   int node;
+  // Where the number of the log's calls of the day is left, listed or not,
+  // when not null: for a piece of a log, whose calls' places (seq) the
+  // pieces before go on counting (piece_listing.h).
+  std::uint64_t* calls_of_day = nullptr;
 };
 
 // Which board node a log is of, the board keeping one ACTIVITY.n per node:

@@ -3,13 +3,16 @@
 #include <cerrno>
 #include <charconv>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
 
 #include "generator/call_json.h"
 #include "generator/day_listing.h"
 #include "generator/display_frame.h"
+#include "generator/piece_listing.h"
 #include "shared/dos_file.h"
 #include "shared/file_descriptor.h"
 #include "shared/pc_colour.h"
@@ -164,33 +167,39 @@ void show_progress_rows(Console& console, int first, int last) {
 }
 
 // The display file's lines, each a print-line (the line, then CR LF).
-class DisplayLines final : public LineSink {
+class DisplayLines final : public LineOutput {
  public:
   explicit DisplayLines(OutputFile& file) : file_(file) {}
   void write_line(std::string_view line) override { print_text_line(file_, line); }
+  std::string_view line_end() const override { return "\r\n"; }
+  void write_lines(std::string_view bytes) override { file_.write(bytes); }
 
  private:
   OutputFile& file_;
 };
 
 // The JSON Lines file: each line ends with LF alone, as JSON Lines do.
-class JsonLines final : public LineSink {
+class JsonLines final : public LineOutput {
  public:
   explicit JsonLines(OutputFile& file) : file_(file) {}
   void write_line(std::string_view line) override { file_.write(line, "\n"); }
+  std::string_view line_end() const override { return "\n"; }
+  void write_lines(std::string_view bytes) override { file_.write(bytes); }
 
  private:
   OutputFile& file_;
 };
 
 // The same lines kept in memory, for the program that writes the file.
-class JsonLinesKept final : public LineSink {
+class JsonLinesKept final : public LineOutput {
  public:
   explicit JsonLinesKept(std::string& bytes) : bytes_(bytes) {}
   void write_line(std::string_view line) override {
     bytes_ += line;
     bytes_ += '\n';
   }
+  std::string_view line_end() const override { return "\n"; }
+  void write_lines(std::string_view bytes) override { bytes_ += bytes; }
 
  private:
   std::string& bytes_;
@@ -238,6 +247,59 @@ void list_logs(const std::vector<std::unique_ptr<InputFile>>& logs, const Listin
     node_logs.push_back({readers.back().get(), node_number(logs[i]->name(), i + 1)});
   }
   list_day(node_logs, settings, display, json, tally);
+}
+
+// What the pieces of a log saw, for the status file: added up in the log's
+// order, the last call being the last piece's that has one.
+void add_piece_tally(DayTally& total, const DayTally& piece) {
+  total.calls += piece.calls;
+  if (total.nodes.empty())
+    total.nodes = piece.nodes;
+  else if (!piece.nodes.empty())
+    total.nodes.front().calls += piece.nodes.front().calls;
+  if (piece.any_call) {
+    total.any_call = true;
+    total.last_time = piece.last_time;
+    total.last_user = piece.last_user;
+    total.last_node = piece.last_node;
+  }
+  total.log_bytes += piece.log_bytes;
+}
+
+// A single large log whose calls are all written as they come (no --last,
+// no --collapse, which look across calls) is listed in pieces side by side,
+// when more than one thread may run; whether it was.
+bool listed_in_pieces(const std::vector<std::unique_ptr<InputFile>>& logs,
+                      const ListingSettings& settings, LineOutput& display, LineOutput* json,
+                      DayTally* tally) {
+  if (logs.size() != 1 || settings.last || settings.collapse) return false;
+  const InputFile& log = *logs.front();
+  const std::uint64_t size = log.size();
+  // A log still being copied in has a thread of its own copying it.
+  const PiecePlan plan = plan_pieces(size, log.being_copied() ? 1 : 0);
+  if (plan.threads < 2) return false;
+  const int node = node_number(log.name(), 1);
+  // Each piece's tally, by its place in the log.
+  std::mutex tallies_mutex;
+  std::map<std::uint64_t, DayTally> tallies;
+  const PieceLister list_piece = [&](std::uint64_t place, ByteReader& piece, std::uint64_t& calls,
+                                     LineSink& rows, LineSink* json_lines) {
+    DayTally piece_tally;
+    list_day({{&piece, node, &calls}}, settings, rows, json_lines,
+             tally != nullptr ? &piece_tally : nullptr);
+    if (tally == nullptr) return;
+    const std::lock_guard<std::mutex> lock(tallies_mutex);
+    tallies[place] = std::move(piece_tally);
+  };
+  const PieceFigures figures =
+      list_in_pieces(LogFileBytes(log), size, plan, list_piece, display, json);
+  if (tally != nullptr) {
+    *tally = DayTally();
+    for (std::uint64_t place = 0; place < figures.pieces; ++place) {
+      add_piece_tally(*tally, tallies[place]);
+    }
+  }
+  return true;
 }
 
 // The run: its files opened in the board's order, the progress screen, the
@@ -289,13 +351,16 @@ int make_display_file(Console& console, const CalendarDate& today, const Generat
   if (json) json_lines.emplace(*json);
   std::optional<JsonLinesKept> json_kept;
   if (options.json_lines != nullptr) json_kept.emplace(*options.json_lines);
-  LineSink* const json_sink = json_lines  ? static_cast<LineSink*>(&*json_lines)
-                              : json_kept ? static_cast<LineSink*>(&*json_kept)
-                                          : nullptr;
+  LineOutput* const json_out = json_lines  ? static_cast<LineOutput*>(&*json_lines)
+                               : json_kept ? static_cast<LineOutput*>(&*json_kept)
+                                           : nullptr;
   const ListingSettings settings = listing_settings(options, config, today);
   const bool with_status = status || options.status_text != nullptr;
   DayTally tally;
-  list_logs(logs, settings, display, json_sink, with_status ? &tally : nullptr);
+  DayTally* const tally_out = with_status ? &tally : nullptr;
+  if (!listed_in_pieces(logs, settings, display, json_out, tally_out)) {
+    list_logs(logs, settings, display, json_out, tally_out);
+  }
   // Nothing is put in place for a log whose copy is not over yet.
   for (const std::unique_ptr<InputFile>& log : logs) log->wait_until_copied();
 

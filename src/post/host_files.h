@@ -79,6 +79,8 @@ class LogCopyInPlace {
   // Up to `size` of the bytes the copy is to hold from `offset` on, read from
   // the log: none past the log's size when it was opened.
   ReadResult read_log(std::uint64_t offset, char* buf, std::size_t size) const;
+  // How many bytes the copy is to hold: the log's size when it was opened.
+  std::uint64_t size() const { return size_; }
 
  private:
   friend std::optional<LogCopyInPlace> begin_copy_log(const std::string&, const std::string&,

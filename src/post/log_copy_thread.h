@@ -42,6 +42,7 @@ class LogCopyThread final : public FileBeingCopied {
 
   // For the generator: the log's bytes as the copy takes them.
   ReadResult read_at(std::uint64_t offset, char* buf, std::size_t size) override;
+  std::uint64_t size() const override { return copy_.size(); }
   // Waits until the copy is over; throws its StepFailure when it failed.
   void wait_until_copied() override;
 

@@ -118,6 +118,7 @@ InputFile::InputFile(std::string_view lookup, std::string name, SourcePlace wher
   // Started by root: no file of a second name or of another user's.
   if (!refused_source(st).empty()) throw RunTimeStop(dos_error_text(EACCES), name_, where);
   if (int err = stop_non_blocking(fd_.get())) stop_for(err, where);
+  opened_size_ = static_cast<std::uint64_t>(st.st_size);
 }
 
 void InputFile::stop_for(int err, SourcePlace where) const {
@@ -129,6 +130,23 @@ std::size_t InputFile::read(char* buf, std::size_t size, SourcePlace where) {
   if (got.error != 0) stop_for(got.error, where);
   offset_ += got.count;
   return got.count;
+}
+
+std::size_t InputFile::read_at(std::uint64_t offset, char* buf, std::size_t size,
+                               SourcePlace where) const {
+  if (copy_ != nullptr) {
+    const ReadResult got = copy_->read_at(offset, buf, size);
+    if (got.error != 0) stop_for(got.error, where);
+    return got.count;
+  }
+  const ssize_t n =
+      uninterrupted([&] { return ::pread(fd_.get(), buf, size, static_cast<off_t>(offset)); });
+  if (n < 0) stop_for(errno, where);
+  return static_cast<std::size_t>(n);
+}
+
+std::uint64_t InputFile::size() const {
+  return copy_ != nullptr ? copy_->size() : opened_size_;
 }
 
 void InputFile::wait_until_copied() {

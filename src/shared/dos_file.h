@@ -43,6 +43,8 @@ class FileBeingCopied {
   // Reads up to `size` bytes, from `offset` on, of what the file will hold;
   // 0 at its end.
   virtual ReadResult read_at(std::uint64_t offset, char* buf, std::size_t size) = 0;
+  // How many bytes the file is to hold once the copy is over.
+  virtual std::uint64_t size() const = 0;
   // Waits until the copy is over; throws what ended it when it failed.
   virtual void wait_until_copied() = 0;
 
@@ -62,6 +64,15 @@ class InputFile {
 
   // Up to `size` bytes into `buf`; 0 at the end of the file.
   std::size_t read(char* buf, std::size_t size, SourcePlace where = SourcePlace::here());
+  // The same from `offset` on, wherever read() has got to; several threads
+  // may read so at once.
+  std::size_t read_at(std::uint64_t offset, char* buf, std::size_t size,
+                      SourcePlace where = SourcePlace::here()) const;
+  // How many bytes the file held when it was opened (or, being copied, will
+  // hold once the copy is over).
+  std::uint64_t size() const;
+  // Whether a copy of it is still being written (read_while_copied).
+  bool being_copied() const { return copy_ != nullptr; }
   const std::string& name() const { return name_; }
 
   // From now on its bytes are read as `copy` gives them.
@@ -76,6 +87,7 @@ class InputFile {
   FileDescriptor fd_;
   FileBeingCopied* copy_ = nullptr;
   std::uint64_t offset_ = 0;  // the bytes read so far
+  std::uint64_t opened_size_ = 0;
 };
 
 // How the new file reaches the disk. Either way it is written beside the old

@@ -12,13 +12,23 @@ namespace tsc {
 ByteReader::ByteReader(InputFile& file, std::size_t buffer_size)
     // Not zeroed: a buffer that is only ever read into, and a small file
     // touches no more of it than its own size.
-    : file_(&file), buffer_(new char[buffer_size]), block_size_(buffer_size) {
-  block_start_ = pos_ = end_ = buffer_.get();
+    : file_(&file),
+      buffer_(new char[buffer_size]),
+      block_(buffer_.get()),
+      block_size_(buffer_size) {
+  block_start_ = pos_ = end_ = block_;
+}
+
+ByteReader::ByteReader(const ByteSource& source, std::uint64_t from, std::uint64_t to, char* buffer,
+                       std::size_t buffer_size)
+    : source_(&source), source_at_(from), source_to_(to), block_(buffer), block_size_(buffer_size) {
+  block_start_ = pos_ = end_ = block_;
 }
 
 ByteReader::ByteReader(std::string_view bytes, std::size_t block_size) {
   const void* mark = std::memchr(bytes.data(), kEndOfFileMark, bytes.size());
   if (mark != nullptr) bytes = bytes.substr(0, static_cast<const char*>(mark) - bytes.data());
+  ended_at_mark_ = mark != nullptr;
   if (block_size == 0) {
     // One block: the bytes where they are.
     block_start_ = pos_ = bytes.data();
@@ -30,21 +40,27 @@ ByteReader::ByteReader(std::string_view bytes, std::size_t block_size) {
   memory_ = bytes;
   block_size_ = block_size;
   buffer_.reset(new char[block_size]);
-  block_start_ = pos_ = end_ = buffer_.get();
+  block_ = buffer_.get();
+  block_start_ = pos_ = end_ = block_;
 }
 
 bool ByteReader::refill() {
   if (ended_) return false;
   std::size_t n = 0;
   if (file_ != nullptr) {
-    n = file_->read(buffer_.get(), block_size_);
+    n = file_->read(block_, block_size_);
+  } else if (source_ != nullptr) {
+    const std::uint64_t left = source_to_ - source_at_;
+    n = source_->read_at(source_at_, block_,
+                         left < block_size_ ? static_cast<std::size_t>(left) : block_size_);
+    source_at_ += n;
   } else {
     n = std::min(block_size_, memory_.size());
-    if (n > 0) std::memcpy(buffer_.get(), memory_.data(), n);
+    if (n > 0) std::memcpy(block_, memory_.data(), n);
     memory_.remove_prefix(n);
   }
   before_block_ += static_cast<std::uint64_t>(end_ - block_start_);
-  pos_ = end_ = buffer_.get();
+  pos_ = end_ = block_;
   if (n == 0) {
     ended_ = true;
     return false;
@@ -53,6 +69,7 @@ bool ByteReader::refill() {
   if (mark != nullptr) {
     end_ = static_cast<const char*>(mark);
     ended_ = true;
+    ended_at_mark_ = true;
     return end_ != pos_;
   }
   end_ = pos_ + n;
@@ -60,6 +77,7 @@ bool ByteReader::refill() {
 }
 
 std::string_view ByteReader::file_name() const {
+  if (source_ != nullptr) return source_->source_name();
   if (file_ == nullptr) return {};
   return file_->name();
 }

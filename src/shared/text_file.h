@@ -27,10 +27,26 @@ inline constexpr std::size_t kMaxStringLength = 255;
 inline constexpr std::size_t kLargeReadBuffer = 256 * 1024;
 inline constexpr std::size_t kSmallReadBuffer = 4 * 1024;
 
+// Bytes that can be read at any offset, by several threads at once: a log
+// listed in pieces side by side.
+class ByteSource {
+ public:
+  // Up to `size` bytes from `offset` on into `buf`; 0 at the end of the
+  // bytes. A failure is the run-time stop, naming the source.
+  virtual std::size_t read_at(std::uint64_t offset, char* buf, std::size_t size) const = 0;
+  // The name for a stop about the bytes; empty for memory.
+  virtual std::string_view source_name() const = 0;
+
+ protected:
+  ~ByteSource() = default;
+};
+
 // Reads the bytes of a text file one at a time through a buffer, up to the
 // end of its data.
 class ByteReader {
  public:
+  // Where a stretch read from a ByteSource ends: at the end of its bytes.
+  static constexpr std::uint64_t kToEnd = static_cast<std::uint64_t>(-1);
   // Through a buffer of `buffer_size` bytes: large for a log, small for a
   // file of a few items.
   explicit ByteReader(InputFile& file, std::size_t buffer_size = kLargeReadBuffer);
@@ -38,6 +54,12 @@ class ByteReader {
   // are handed out in blocks of that size, as a file's are by its buffer, so
   // that a reader's handling of block edges can be tried in memory.
   explicit ByteReader(std::string_view bytes, std::size_t block_size = 0);
+  // Reads the stretch [from, to) of `source` as the whole data, in blocks of
+  // `buffer_size` bytes through `buffer`, which the caller keeps meanwhile
+  // (a thread reads piece after piece through one buffer). Its positions
+  // count from `from`.
+  ByteReader(const ByteSource& source, std::uint64_t from, std::uint64_t to, char* buffer,
+             std::size_t buffer_size);
   ByteReader(const ByteReader&) = delete;
   ByteReader& operator=(const ByteReader&) = delete;
 
@@ -65,12 +87,19 @@ class ByteReader {
 
   // The name of the file read, for a stop about its data; empty for memory.
   std::string_view file_name() const;
+  // Whether the data ended at an end mark (0x1A), rather than at the end of
+  // the bytes: nothing after it counts.
+  bool ended_at_mark() const { return ended_at_mark_; }
 
  private:
   bool refill();
 
   InputFile* file_ = nullptr;
+  const ByteSource* source_ = nullptr;
+  std::uint64_t source_at_ = 0;  // the source's next offset to read
+  std::uint64_t source_to_ = 0;  // where its stretch ends
   std::unique_ptr<char[]> buffer_;
+  char* block_ = nullptr;  // where blocks are read to: buffer_'s, or the caller's
   const char* block_start_ = nullptr;
   std::uint64_t before_block_ = 0;  // the bytes of the blocks before this one
   const char* pos_ = nullptr;
@@ -78,6 +107,7 @@ class ByteReader {
   std::string_view memory_;     // memory in blocks: the bytes not yet in the buffer
   std::size_t block_size_ = 0;  // the size of a block read
   bool ended_ = false;          // an end mark or the end of the data has been seen
+  bool ended_at_mark_ = false;  // an end mark has been seen
 };
 
 // One text item, its first kMaxStringLength bytes. At the end of the data: the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generator/day_listing.h"
+#include "generator/piece_listing.h"
 #include "generator/program.h"
 #include "shared/text_file.h"
 
@@ -141,6 +142,51 @@ WalkLines list_in_blocks(const WalkInput& input, std::size_t block_size) {
   Collected rows(lines.rows), json(lines.json);
   list_day(logs, listing_settings_of(input), rows, input.json ? &json : nullptr);
   return lines;
+}
+
+namespace {
+
+// Lines as the listing writes them, one by one or as bytes with their line
+// ends, taken apart into lines again.
+class LinesApart final : public LineOutput {
+ public:
+  explicit LinesApart(std::string_view line_end) : line_end_(line_end) {}
+  void write_line(std::string_view line) override {
+    bytes_ += line;
+    bytes_ += line_end_;
+  }
+  std::string_view line_end() const override { return line_end_; }
+  void write_lines(std::string_view bytes) override { bytes_ += bytes; }
+  std::vector<std::string> lines() const {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < bytes_.size();) {
+      std::size_t end = bytes_.find(line_end_, from);
+      if (end == std::string::npos) end = bytes_.size();  // a line without its end, to be seen
+      lines.push_back(bytes_.substr(from, end - from));
+      from = end + line_end_.size();
+    }
+    return lines;
+  }
+
+ private:
+  std::string_view line_end_;
+  std::string bytes_;
+};
+
+}  // namespace
+
+WalkLines list_in_pieces(const WalkInput& input, std::uint64_t piece_size, unsigned threads) {
+  const LogFile& log = input.logs.at(0);
+  const int node = input.named_logs ? node_number(log.name, 1) : 1;
+  const ListingSettings settings = listing_settings_of(input);
+  const PieceLister list_piece = [&](std::uint64_t, ByteReader& piece, std::uint64_t& calls,
+                                     LineSink& rows, LineSink* json) {
+    list_day({{&piece, node, &calls}}, settings, rows, json);
+  };
+  LinesApart rows("\r\n"), json("\n");
+  list_in_pieces(BytesInMemory(log.bytes), log.bytes.size(), {threads, piece_size}, list_piece,
+                 rows, input.json ? &json : nullptr);
+  return {rows.lines(), json.lines()};
 }
 
 GeneratorResult run_generator_on(const WalkInput& input, const std::string& directory) {

@@ -3,6 +3,7 @@
 // where the differential test knows how to start the generator, so that a
 // change in how the generator is driven is followed here alone.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,5 +37,11 @@ std::vector<NodeLog> node_logs_of(const WalkInput& input,
 // `block_size` bytes (each block through one reused buffer, as a file is
 // read): the rows and JSON lines, as reference_lines gives them.
 WalkLines list_in_blocks(const WalkInput& input, std::size_t block_size);
+
+// The same listing of a single log (without --last) in pieces side by side,
+// as a large log is listed: by `threads` threads, in pieces of at least
+// `piece_size` bytes, so that pieces of one byte cut the log at every place
+// it may be cut.
+WalkLines list_in_pieces(const WalkInput& input, std::uint64_t piece_size, unsigned threads);
 
 }  // namespace tsc::generator::reference

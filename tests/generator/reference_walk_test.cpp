@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -282,6 +283,13 @@ std::vector<HostileCase> hostile_cases() {
                  "14:10 " + std::string(110, 'x') + kDate,
                  "14:11 message left " + kDate.substr(0, 5), kDate.substr(5) + " message left",
                  "03/05/9", "6 14:12 [1] - P " + kDate})},
+      {"separators right after a line's own LF, after LF CR runs and at the log's start",
+       "\r\n" + kSeparator + "\r\n" + kStart + "\r\n14:09 " + std::string(110, 'x') + "\n\r\n" +
+           kSeparator + "\r\n14:10 message left\r\n14:11 x\n\r\n\r\n" + kSeparator +
+           "\r\n14:12 File A downloaded\r\n14:13 " + std::string(110, 'y') + "\n\r\n\r\n" +
+           kSeparator + "\r\n14:14 message left\r\n14:15 z\n\0\r\n"s + kSeparator + "\r\n" +
+           kStart + "\r\n14:16 w" + std::string(200, '\n') + "\r\n" + kSeparator +
+           "\r\n14:17 message left\r\n"},
       {"speeds and end letters",
        dos_text({"14:05 A [1] - P at 19200 bps " + kDate, "14:06 DROPPING CARRIER EXCEEDED",
                  kSeparator, "14:05 B [1] - P at 28800 bps 14400 bps on locally " + kDate,
@@ -676,6 +684,78 @@ TEST(ReferenceWalk, TheGeneratorAgreesOnRandomLogs) {
                   << (input.node_mark ? ", --node-mark" : "") << "):" << logs << "\n"
                   << disagreement(input, dir.path());
   }
+}
+
+// ---------------------------------------------------------------- pieces side by side
+
+// A large log is listed in pieces, cut after separator lines, by several
+// threads: the lines must be those of the one pass, byte for byte, wherever
+// the log is cut. Pieces of one byte cut a small log at every place the cuts
+// allow; larger ones leave some of those places whole.
+std::string pieces_disagree(const WalkInput& input) {
+  const WalkLines want = list_in_blocks(input, 0);
+  // Every place for a small log; a large one in some fifty pieces. One
+  // thread takes the pieces one after another, more take them side by side.
+  const std::uint64_t size = input.logs[0].bytes.size();
+  struct Way {
+    std::uint64_t piece_size;
+    unsigned threads;
+  };
+  std::vector<Way> ways = {{1, 1}, {1, 3}, {7, 2}};
+  if (size > 65536) ways = {{size / 50 + 1, 3}, {size / 7 + 1, 2}};
+  for (const Way& way : ways) {
+    const WalkLines got = list_in_pieces(input, way.piece_size, way.threads);
+    if (got.rows != want.rows || got.json != want.json) {
+      return "pieces of " + std::to_string(way.piece_size) + " bytes, " +
+             std::to_string(way.threads) + " threads";
+    }
+  }
+  return "";
+}
+
+TEST(ReferenceWalk, PiecesAgreeWithTheOnePassOnHostileLogs) {
+  for (const HostileCase& c : hostile_cases()) {
+    for (WalkInput input : variants_of(one_log(c.log))) {
+      // --last and --collapse are never listed in pieces.
+      input.last.reset();
+      input.collapse.reset();
+      EXPECT_EQ(pieces_disagree(input), "") << c.what << " (local mode " << input.local_mode
+                                            << (input.json ? ", with --json" : "") << ")";
+    }
+  }
+}
+
+TEST(ReferenceWalk, PiecesAgreeWithTheOnePassOnRandomLogs) {
+  Random random(19960306);
+  int failures = 0;
+  for (int n = 0; n < 2000 && failures < 3; ++n) {
+    RandomCase c = random_case(random);
+    c.logs.resize(1);
+    c.input.logs.resize(1);
+    c.input.last.reset();
+    c.input.collapse.reset();
+    const WalkInput input = input_of(c);
+    const std::string parted = pieces_disagree(input);
+    if (parted.empty()) continue;
+    ++failures;
+    ADD_FAILURE() << "random case " << n << " (run date " << run_date_of(input) << "), " << parted
+                  << ": " << shown(input.logs[0].bytes);
+  }
+}
+
+// The fuzzers' seeds, each read as a log of 03/05/96 as the fuzzers read them.
+TEST(ReferenceWalk, PiecesAgreeWithTheOnePassOnTheFuzzersSeeds) {
+  const std::filesystem::path seeds = std::filesystem::path(TSC_SOURCE_DIR) / "tests/fuzz_seeds";
+  int logs = 0;
+  for (const char* fuzzer : {"generator_fuzz", "piece_listing_fuzz"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(seeds / fuzzer)) {
+      WalkInput input = one_log(tsc::test::read_file(entry.path().string()));
+      input.json = true;
+      EXPECT_EQ(pieces_disagree(input), "") << entry.path();
+      ++logs;
+    }
+  }
+  EXPECT_GE(logs, 4);
 }
 
 }  // namespace

@@ -368,6 +368,8 @@ pid_t start_and_catch_writing(const BoardLayout& board) {
   l.program = command[0];
   l.args.assign(command.begin() + 1, command.end());
   l.cwd = board.program_dir();
+  // In one pass: a long log is read by several threads, too fast to catch.
+  l.env = {"TSC_THREADS=1"};
   const pid_t pid = tsc::test::launch(l);
   const bool caught = tsc::test::wait_until(20, [&] {
     for (const auto& e : std::filesystem::directory_iterator(board.program_dir())) {
