@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -151,11 +152,16 @@ CallsFile read_calls_file(const std::string& path) {
     file.problem = "is not a regular file";
     return file;
   }
+  if (st.st_size > kLargestFile) {
+    file.problem = "is larger than " + std::to_string(kLargestFile / (1024 * 1024)) +
+                   " MiB, more than a day's calls ever take: not read";
+    return file;
+  }
   file.date = local_date(st.st_mtim.tv_sec);
   LineCollector lines(file, file.date);
   char buffer[64 * 1024];
-  for (;;) {
-    const ReadResult r = fd.read(buffer, sizeof buffer);
+  for (std::int64_t left = st.st_size; left > 0;) {
+    const ReadResult r = fd.read(buffer, std::min<std::size_t>(sizeof buffer, left));
     if (r.error != 0) {
       file = CallsFile{};
       file.problem = std::strerror(r.error);
@@ -163,6 +169,7 @@ CallsFile read_calls_file(const std::string& path) {
     }
     if (r.count == 0) break;
     lines.add(std::string_view(buffer, r.count));
+    left -= static_cast<std::int64_t>(r.count);
   }
   lines.finish();
   return file;

@@ -21,6 +21,9 @@ namespace tsc::notify {
 
 // The longest line read as a call; a longer one is a bad line.
 inline constexpr std::size_t kLongestLine = 64 * 1024;
+// The largest file read: many times a busy day's calls (some 300 bytes each),
+// and what keeps a file that is no list of calls from filling the memory.
+inline constexpr std::int64_t kLargestFile = 16 * 1024 * 1024;
 
 struct ListedCall {
   CallObject call;
@@ -44,7 +47,9 @@ struct CallsFile {
   std::vector<BadLine> bad_lines;
 };
 
-// Reads the file at `path` by the guard's rule (never through a link).
+// Reads the file at `path` by the guard's rule (never through a link): a
+// regular file of at most kLargestFile bytes, and of it the bytes it held
+// when it was opened (what a writer adds meanwhile is read the next time).
 CallsFile read_calls_file(const std::string& path);
 
 // The same for bytes in memory, changed on `date`.

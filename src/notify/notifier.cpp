@@ -16,6 +16,7 @@
 
 #include "notify/messages.h"
 #include "shared/file_descriptor.h"
+#include "shared/path_text.h"
 
 namespace tsc::notify {
 namespace {
@@ -37,17 +38,6 @@ std::string seconds_text(double seconds) {
 
 void say_line(int fd, const std::string& line) {
   (void)write_all(fd, line + "\n");
-}
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_in_directory(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // What the file is now, to tell whether it has changed since it was read.
@@ -80,7 +70,7 @@ FileIdentity identity_of(const std::string& path) {
 class DirectoryWatch {
  public:
   explicit DirectoryWatch(const std::string& path)
-      : directory_(directory_of(path)), name_(name_in_directory(path)) {
+      : directory_(directory_of(path)), name_(file_name_of(path)) {
     fd_ = FileDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   }
 

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +12,7 @@
 
 #include "shared/file_descriptor.h"
 #include "shared/guarded_path.h"
+#include "shared/path_text.h"
 #include "shared/temporary_file.h"
 
 namespace tsc::notify {
@@ -88,6 +91,43 @@ void forget_old_days(NotifyState& state) {
   std::erase_if(state.seen, [&](const std::string& key) { return date_of_key(key) < oldest_kept; });
 }
 
+bool owned_here(const struct stat& st) {
+  return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
+const char* const kWhy = ", who could make tsc-notify send what they like; ";
+const char* const kKeepIt = "keep the state where only tsc-notify's user can change it";
+
+// Why someone besides this run's user and root could change the state
+// file's directory: another user's, or open to writing by a group or
+// everyone. Such a one could put a state of their making in the file's
+// place. Empty when nobody could, or when there is no such directory (the
+// write that needs it says so).
+std::string others_could_change_directory(const std::string& path) {
+  const std::string name = directory_of(path);
+  struct stat dir {};
+  if (::stat(name.c_str(), &dir) != 0) return {};
+  if (!owned_here(dir)) {
+    return "its directory " + name + " belongs to another user (uid " + std::to_string(dir.st_uid) +
+           ")" + kWhy + kKeepIt;
+  }
+  if ((dir.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return "its directory " + name + " may be written by its group or by everyone" + kWhy + kKeepIt;
+  }
+  return {};
+}
+
+// The same for the file itself.
+std::string others_could_change_file(const std::string& path, const struct stat& file) {
+  if (!owned_here(file)) {
+    return "belongs to another user (uid " + std::to_string(file.st_uid) + ")" + kWhy + kKeepIt;
+  }
+  if ((file.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return std::string("may be written by its group or by everyone") + kWhy + "chmod go-w " + path;
+  }
+  return {};
+}
+
 std::string count_of(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -137,12 +177,17 @@ std::string read_state(std::string_view bytes, NotifyState& state) {
 
 std::string load_state(const std::string& path, NotifyState& state) {
   state = NotifyState{};
+  if (std::string problem = others_could_change_directory(path); !problem.empty()) return problem;
   int err = 0;
   FileDescriptor fd = open_guarded(path, O_RDONLY | O_NONBLOCK, 0, err);
   if (!fd.is_open()) {
     if (err == ENOENT) return {};
     return err == ELOOP ? "is a symbolic link; nothing is read through it" : std::strerror(err);
   }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "is not a regular file";
+  if (std::string problem = others_could_change_file(path, st); !problem.empty()) return problem;
   std::string bytes;
   // A day's keys and a queue take a few hundred kilobytes at most.
   if (int read_err = fd.read_to_end(bytes, kLongestState)) return std::strerror(read_err);
@@ -155,6 +200,15 @@ std::string save_state(const std::string& path, const NotifyState& state) {
   if (int err = replacement.begin(path, OldFile::writable)) {
     const char* refusal = refusal_text(replacement.refusal());
     return refusal != nullptr ? refusal : std::strerror(err);
+  }
+  // Whatever the umask, the new state is no more open to others' writing
+  // than load_state takes.
+  struct stat st {};
+  const int fd = replacement.file().get();
+  if (::fstat(fd, &st) != 0) return std::strerror(errno);
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 &&
+      ::fchmod(fd, st.st_mode & 0777 & ~(S_IWGRP | S_IWOTH)) != 0) {
+    return std::strerror(errno);
   }
   if (int err = replacement.file().write_all(state_bytes(state))) return std::strerror(err);
   if (int err = replacement.finish(true)) return std::strerror(err);

@@ -51,9 +51,12 @@ std::string read_state(std::string_view bytes, NotifyState& state);
 
 // The state file at `path`, read by the guard's rule (never through a link):
 // empty, or what is wrong with it. No file is the state before the first run.
+// A state that another user could change (the file or its directory theirs,
+// or open to writing by a group or everyone) is refused: they could queue
+// calls of their own making for the command, or mark every call sent.
 std::string load_state(const std::string& path, NotifyState& state);
-// Replaces the state file whole, synced to the disk: empty, or why it could
-// not be.
+// Replaces the state file whole, synced to the disk, without a write bit
+// for its group or others: empty, or why it could not be.
 std::string save_state(const std::string& path, const NotifyState& state);
 
 struct TakeRules {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,7 +83,8 @@ void journal(const std::string& line) {
 
 // The path with its directory as the system finds it, links and all: the
 // directory is the sysop's choice (systemd's StateDirectory= of a dynamic
-// user is a link to /var/lib/private), only the file itself is never a link.
+// user is a link to /var/lib/private; "../callers.jsonl" is a path as good as
+// any), only the file itself is never a link.
 std::string with_directory_resolved(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -111,6 +113,10 @@ std::string read_webhook_file(const std::string& path, std::string& url) {
 }
 
 int notify(const NotifyOptions& o) {
+  // The webhook's URL is a secret this process holds in its memory and
+  // perhaps its environment: no core dump takes it, and no other process of
+  // the same user reads it (ptrace, /proc/PID/mem and environ become root's).
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   std::string url = o.webhook_url;
   std::string url_source = "--webhook";
   if (!o.webhook_file.empty()) {
@@ -149,7 +155,7 @@ int notify(const NotifyOptions& o) {
   // Neither the state nor the JSON file is ever used through a link.
   guard_paths({});
   NotifierSettings settings;
-  settings.json_path = o.json_path;
+  settings.json_path = with_directory_resolved(o.json_path);
   settings.state_path = with_directory_resolved(o.state_path);
   settings.rules.hidden = o.hidden;
   settings.rules.from_start = o.from_start;

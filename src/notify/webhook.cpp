@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "shared/build_info.h"
 
@@ -22,13 +23,24 @@ std::size_t host_end(std::string_view url) {
   return end == std::string_view::npos ? url.size() : end;
 }
 
+// The start of the server's answer, as much as the journal shows and as
+// many bytes again as the URL has, so that a token the server repeats at the
+// edge of what is shown is still found whole and kept out.
+struct KeptAnswer {
+  std::string bytes;
+  std::size_t wanted = 0;
+  bool enough = false;  // the transfer was stopped here: the rest is not needed
+};
+
 std::size_t keep_answer(char* data, std::size_t size, std::size_t count, void* to) {
-  std::string& answer = *static_cast<std::string*>(to);
+  KeptAnswer& answer = *static_cast<KeptAnswer*>(to);
   const std::size_t bytes = size * count;
-  if (answer.size() < kKeptAnswer) {
-    answer.append(data, std::min(bytes, kKeptAnswer - answer.size()));
-  }
-  return bytes;
+  answer.bytes.append(data, std::min(bytes, answer.wanted - answer.bytes.size()));
+  if (answer.bytes.size() < answer.wanted) return bytes;
+  // The status decides, and it is in: a body that never ends (or comes a
+  // byte at a time) holds the call up no longer, nor makes it go again.
+  answer.enough = true;
+  return 0;
 }
 
 std::string transaction_id(std::string_view key) {
@@ -45,8 +57,9 @@ std::string answer_words(std::string answer, std::string_view url) {
     const unsigned char b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F || b >= 0x80) c = ' ';
   }
-  while (!answer.empty() && answer.back() == ' ') answer.pop_back();
-  return without_secret(answer, url);
+  std::string words = without_secret(answer, url, kKeptAnswer);
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
 }
 
 std::string user_agent() {
@@ -79,27 +92,38 @@ std::string shown_url(std::string_view url) {
   return end < url.size() ? shown + "/..." : shown;
 }
 
-std::string without_secret(std::string text, std::string_view url) {
+std::string without_secret(std::string_view text, std::string_view url, std::size_t keep) {
   const std::size_t end = host_end(url);
-  if (end == std::string_view::npos || end >= url.size()) return text;
-  const std::string secret(url.substr(end));
-  for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-    text.replace(at, secret.size(), "/...");
-  }
-  // A piece of it alone, such as a token that the server repeats.
-  std::string_view rest = secret;
-  while (!rest.empty()) {
-    const std::size_t cut = rest.find_first_of("/?&=#");
-    const std::string piece(rest.substr(0, cut));
-    if (piece.size() >= 8) {
-      for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) {
-        text.replace(at, piece.size(), "...");
-      }
+  if (end == std::string_view::npos || end >= url.size()) return std::string(text.substr(0, keep));
+  const std::string_view secret = url.substr(end);
+  // Each byte of the text that belongs to the secret whole (1) or to a piece
+  // of it alone (2), such as a token that the server repeats.
+  std::vector<char> mark(text.size(), 0);
+  const auto mark_each = [&](std::string_view what, char as) {
+    for (std::size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, at + 1)) {
+      for (std::size_t i = at; i < at + what.size(); ++i) mark[i] = mark[i] != 0 ? mark[i] : as;
     }
+  };
+  mark_each(secret, 1);
+  for (std::string_view rest = secret; !rest.empty();) {
+    const std::size_t cut = rest.find_first_of("/?&=#");
+    const std::string_view piece = rest.substr(0, cut);
+    if (piece.size() >= 8) mark_each(piece, 2);
     if (cut == std::string_view::npos) break;
     rest.remove_prefix(cut + 1);
   }
-  return text;
+  // What is kept of the text, with each run of such bytes that reaches into
+  // it written "/..." or "...".
+  std::string out;
+  for (std::size_t i = 0; i < std::min(keep, text.size()); ++i) {
+    if (mark[i] == 0) {
+      out += text[i];
+    } else if (i == 0 || mark[i - 1] != mark[i]) {
+      out += mark[i] == 1 ? "/..." : "...";
+    }
+  }
+  return out;
 }
 
 double retry_after_seconds(std::string_view value, std::int64_t now) {
@@ -149,7 +173,8 @@ Attempt Webhook::send(const QueuedCall& queued) {
   const std::string url = matrix ? matrix_request_url(settings_.url, queued.key) : settings_.url;
   const std::string body = message_body(settings_.format, queued.call);
   const long timeout_ms = static_cast<long>(settings_.timeout_seconds * 1000);
-  std::string answer;
+  KeptAnswer answer;
+  answer.wanted = kKeptAnswer + url.size();
   char error[CURL_ERROR_SIZE] = "";
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
   headers = curl_slist_append(headers, "Expect:");
@@ -171,14 +196,14 @@ Attempt Webhook::send(const QueuedCall& queued) {
   if (!settings_.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, settings_.ca_file.c_str());
   const CURLcode done = curl_easy_perform(curl);
   curl_slist_free_all(headers);
-  if (done != CURLE_OK) {
+  if (done != CURLE_OK && !(done == CURLE_WRITE_ERROR && answer.enough)) {
     attempt.reason = without_secret(error[0] != '\0' ? error : curl_easy_strerror(done), url);
     return attempt;
   }
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   attempt.reason = "HTTP " + std::to_string(status);
-  const std::string words = answer_words(answer, url);
+  const std::string words = answer_words(answer.bytes, url);
   if (!words.empty()) attempt.reason += " (" + words + ")";
   if (status >= 200 && status < 300) {
     attempt.outcome = Outcome::delivered;

@@ -6,7 +6,8 @@
 //   429, 5xx            failed: try again, after Retry-After when it says so
 //   any other answer    refused: the call is given up
 //   no answer at all    failed: try again (no connection, a timeout, TLS)
-// Redirects are not followed.
+// Redirects are not followed. Of the answer's body only its start is read:
+// the status decides, and a body that never ends holds nothing up.
 //
 // A webhook's URL is a secret (its path holds the token): it is shown only
 // as its scheme and host ("https://discord.com/..."), and no text from the
@@ -55,8 +56,11 @@ std::string url_problem(std::string_view url);
 // the port where it has one).
 std::string shown_url(std::string_view url);
 
-// The text with every piece of the URL after its host taken out.
-std::string without_secret(std::string text, std::string_view url);
+// The first `keep` bytes of the text with the URL's part after its host
+// written "/..." wherever it stands, and so each piece of that part of 8
+// bytes or more ("...").
+std::string without_secret(std::string_view text, std::string_view url,
+                           std::size_t keep = std::string_view::npos);
 
 // A Retry-After value as seconds from `now`: whole or decimal seconds, or an
 // HTTP date; -1 when it is neither.

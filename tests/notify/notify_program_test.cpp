@@ -5,10 +5,13 @@
 // the one answer to a wrong command line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
+#include "notify/calls_file.h"
 #include "notify/notify_fixture.h"
 
 namespace tsc::notify::test {
@@ -148,6 +151,116 @@ TEST_F(Notify, AStateThatCannotBeWrittenStopsTheRunBeforeAnythingIsSent) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("tsc-notify: state " + state() + ": "), std::string::npos) << r.err;
   EXPECT_FALSE(dir_.exists("ran"));
+}
+
+TEST_F(Notify, AStateOthersCouldChangeIsNeitherReadNorWritten) {
+  // Whoever could change the state could queue calls of their making for the
+  // command, or mark every call sent.
+  bridge_writes({call_line("08:00", "A")});
+  const std::string kept = "tsc-notify state 1\nlisted 0\n";
+  const bool root = geteuid() == 0;
+  const std::string why = ", who could make tsc-notify send what they like; ";
+  const std::string keep_it = "keep the state where only tsc-notify's user can change it";
+  struct Case {
+    std::string name;
+    mode_t dir_mode, state_mode;  // state_mode 0: no state yet
+    uid_t dir_owner = 0, state_owner = 0;
+    std::string said;  // after "state DIR/notify.state: "
+  };
+  const std::vector<Case> cases = {
+      {"group", 0700, 0620, 0, 0,
+       "may be written by its group or by everyone" + why + "chmod go-w "},
+      {"everyone", 0700, 0602, 0, 0,
+       "may be written by its group or by everyone" + why + "chmod go-w "},
+      {"group-dir", 0770, 0600, 0, 0,
+       "its directory DIR may be written by its group or by everyone" + why + keep_it},
+      {"everyone-dir-no-state", 0777, 0, 0, 0,
+       "its directory DIR may be written by its group or by everyone" + why + keep_it},
+      // Others may make names in a sticky directory: as for any run of
+      // root's, that is no place for the state either.
+      {"sticky-dir", 01777, 0600, 0, 0,
+       "its directory DIR may be written by its group or by everyone" + why + keep_it},
+      {"another-users", 0700, 0600, 0, 65534,
+       "belongs to another user (uid 65534)" + why + keep_it},
+      {"another-users-dir", 0700, 0600, 65534, 0,
+       "its directory DIR belongs to another user (uid 65534)" + why + keep_it},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!root && (c.dir_owner != 0 || c.state_owner != 0)) {
+      std::cout << "not as root: " << c.name << " is not tried\n";
+      continue;
+    }
+    const std::string dir = dir_.file(c.name);
+    const std::string state = dir + "/notify.state";
+    ASSERT_TRUE(fs::create_directory(dir));
+    if (c.state_mode != 0) {
+      dir_.write(c.name + "/notify.state", kept);
+      ASSERT_EQ(chmod(state.c_str(), c.state_mode), 0);
+      if (c.state_owner != 0) {
+        ASSERT_EQ(chown(state.c_str(), c.state_owner, -1), 0);
+      }
+    }
+    ASSERT_EQ(chmod(dir.c_str(), c.dir_mode), 0);
+    if (c.dir_owner != 0) {
+      ASSERT_EQ(chown(dir.c_str(), c.dir_owner, -1), 0);
+    }
+    fs::remove(dir_.file("ran"));
+    tsc::test::RunOptions options;
+    options.cwd = dir_.path();
+    const RunResult r = tsc::test::run_program(
+        tsc::test::bin_path("tsc-notify"),
+        {"--json", json(), "--state", state, "--exec", "touch " + dir_.file("ran"), "--once"},
+        options);
+    std::string said = c.said;
+    if (said.find("DIR") != std::string::npos) said.replace(said.find("DIR"), 3, dir);
+    if (said.ends_with("go-w ")) said += state;
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "tsc-notify: state " + state + ": " + said + "\n");
+    EXPECT_FALSE(dir_.exists("ran"));
+    if (c.state_mode != 0) {
+      EXPECT_EQ(dir_.read(c.name + "/notify.state"), kept);
+    } else {
+      EXPECT_FALSE(fs::exists(state));
+    }
+  }
+
+  // Whatever the umask, the state it writes is open to nobody else's writing.
+  fs::remove(state());
+  const mode_t old_umask = umask(0);
+  const RunResult r = notify_once({"--exec", "true"});
+  umask(old_umask);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(stat(state().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(Notify, AFileLargerThanADaysCallsIsNotRead) {
+  bridge_writes({call_line("08:00", "A")});
+  // Sparse: it takes no room on the disk.
+  ASSERT_EQ(truncate(json().c_str(), kLargestFile + 1), 0);
+  const RunResult r = notify_once({"--exec", "touch " + dir_.file("ran"), "--from-start"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "tsc-notify: " + json() +
+                       ": is larger than 16 MiB, more than a day's calls ever take: not read\n");
+  EXPECT_FALSE(dir_.exists("ran"));
+}
+
+TEST_F(Notify, PathsThroughDotDotAreTakenAsTheSystemFindsThem) {
+  bridge_writes({call_line("08:00", "A")});
+  ASSERT_TRUE(fs::create_directory(dir_.file("sub")));
+  tsc::test::RunOptions options;
+  options.cwd = dir_.file("sub");
+  const RunResult r =
+      tsc::test::run_program(tsc::test::bin_path("tsc-notify"),
+                             {"--json", "../callers.jsonl", "--state", "../notify.state", "--exec",
+                              "touch ../ran", "--from-start", "--once"},
+                             options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "tsc-notify: " + json() + ": first run: sending the 1 call listed already\n");
+  EXPECT_TRUE(dir_.exists("ran"));
+  EXPECT_TRUE(dir_.exists("notify.state"));
 }
 
 TEST_F(Notify, AWrongCommandLineIsOneAnswerAndTouchesNothing) {

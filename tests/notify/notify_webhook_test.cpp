@@ -5,11 +5,20 @@
 // are not, a server that is down and comes back, a slow one, a burst of
 // calls, and a webhook token that is never shown. Waits are made short with
 // the program's own --first-wait, --longest-wait and --timeout.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "notify/call_object.h"
 #include "notify/messages.h"
@@ -51,6 +60,76 @@ std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std:
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+
+// A server of the test's own for one answer TestHttpServer does not give: a
+// thread of the test on 127.0.0.1 that takes each request whole, answers 200
+// and then sends a body that never ends, for as long as the client reads it
+// (30 s at most), one connection at a time.
+class EndlessBodyServer {
+ public:
+  EndlessBodyServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(listen(listener_, 8), 0);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~EndlessBodyServer() {
+    shutdown(listener_, SHUT_RDWR);  // ends a waiting accept
+    thread_.join();
+    close(listener_);
+  }
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/hook"; }
+  int connections() const { return connections_; }
+
+ private:
+  void serve() {
+    for (;;) {
+      const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) return;
+      ++connections_;
+      answer(client);
+      close(client);
+    }
+  }
+
+  static void answer(int client) {
+    std::string request;
+    char buffer[4096];
+    std::size_t whole = std::string::npos;
+    while (whole == std::string::npos || request.size() < whole) {
+      const ssize_t n = read(client, buffer, sizeof buffer);
+      if (n <= 0) return;
+      request.append(buffer, static_cast<std::size_t>(n));
+      const std::size_t head = request.find("\r\n\r\n");
+      if (whole == std::string::npos && head != std::string::npos) {
+        std::string lower = request.substr(0, head);
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::size_t length = lower.find("content-length:");
+        whole =
+            head + 4 + (length == std::string::npos ? 0 : std::stoul(lower.substr(length + 15)));
+      }
+    }
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    if (send(client, head.data(), head.size(), MSG_NOSIGNAL) < 0) return;
+    const std::string body(4096, 'x');
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+      if (send(client, body.data(), body.size(), MSG_NOSIGNAL) < 0) return;
+    }
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
 
 class Webhook : public NotifyTest {};
 
@@ -234,6 +313,20 @@ TEST_F(Webhook, ASlowServerIsCutOffByTheTimeoutAndTriedAgain) {
   EXPECT_EQ(users_posted(server), (std::vector<std::string>{"JOHN SMITH", "JOHN SMITH"}));
 }
 
+TEST_F(Webhook, ABodyThatNeverEndsDeliversTheCallOnceWithoutAWait) {
+  EndlessBodyServer server;
+  bridge_writes({call_line("14:05", "JOHN SMITH")});
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult r =
+      notify_once({"--webhook", server.url(), "--from-start", "--timeout", "5", "--tries", "1"});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "tsc-notify: " + json() + ": first run: sending the 1 call listed already\n");
+  EXPECT_LT(seconds, 4);
+  EXPECT_EQ(server.connections(), 1);
+}
+
 TEST_F(Webhook, ABurstOfFiftyCallsArrivesInOrderEachOnce) {
   TestHttpServer server;
   const std::vector<std::string> calls = numbered_calls(50);
@@ -308,6 +401,64 @@ TEST_F(Webhook, TheTokenIsNeverInTheProcessListNorInAnythingSaid) {
   EXPECT_EQ(env.find(token), std::string::npos) << env;
   EXPECT_EQ(r.out + r.err,
             "tsc-notify: " + json() + ": first run: sending the 2 calls listed already\n");
+}
+
+TEST_F(Webhook, ATokenTheServerRepeatsWhereItsAnswerIsCutIsKeptOutToo) {
+  // The journal shows the first 200 bytes of an answer: the token begins
+  // just before that edge.
+  const std::string token = "t0KeN-sEcReT-1234567890";
+  TestHttpServer server;
+  server.answer({{400, {}, std::string(185, 'a') + " " + token + " and more"}});
+  bridge_writes({call_line("14:05", "JOHN SMITH")});
+  const RunResult r = notify_once({"--webhook", server.url("/hook/" + token), "--from-start"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("HTTP 400 (" + std::string(185, 'a') + " ...); given up"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find(token.substr(0, 6)), std::string::npos) << r.err;
+}
+
+TEST_F(Webhook, NoCoreDumpNorAnotherProcessOfItsUserReadsTheTokenFromItsMemory) {
+  // The kernel makes the /proc files of a process that may not be dumped
+  // root's, its environment among them. Run as root, the test starts the
+  // notifier as nobody (tsc::test::launch's as_nobody), whose files those
+  // would otherwise be.
+  const uid_t nobody = 65534;
+  const bool root = geteuid() == 0;
+  TestHttpServer server;
+  bridge_writes(numbered_calls(1));
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  const std::string state_dir = dir_.file("state");
+  ASSERT_TRUE(std::filesystem::create_directory(state_dir));
+  if (root) {
+    ASSERT_EQ(chown(state_dir.c_str(), nobody, nobody), 0);
+  }
+  tsc::test::Launch l;
+  l.program = tsc::test::bin_path("tsc-notify");
+  l.args = {"--json", json(), "--state", state_dir + "/notify.state", "--from-start"};
+  l.env = {"TSC_NOTIFY_WEBHOOK=" + server.url("/hook/t0KeN-sEcReT-1234567890")};
+  l.cwd = dir_.path();
+  l.as_nobody = true;
+  l.streams[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  l.streams[1] = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  l.streams[2] = ::open(dir_.file("notify.err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const pid_t pid = tsc::test::launch(l);
+  for (int fd : l.streams) ::close(fd);
+  // Once it has posted, it holds the URL for good.
+  const bool posted = server.wait_for_requests(1, 20);
+  struct stat environment {};
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const bool looked = stat((proc + "/environ").c_str(), &environment) == 0;
+  const std::string status = tsc::test::read_file(proc + "/status");
+  ::kill(pid, SIGTERM);
+  tsc::test::wait_for_exit(pid);
+  ASSERT_TRUE(posted) << tsc::test::read_file(dir_.file("notify.err"));
+  ASSERT_TRUE(looked);
+  // It runs as a user that is not root...
+  const std::size_t uid = status.find("\nUid:\t");
+  ASSERT_NE(uid, std::string::npos);
+  EXPECT_NE(std::stoul(status.substr(uid + 6)), 0u) << status;
+  // ...and yet its environment is root's.
+  EXPECT_EQ(environment.st_uid, 0u);
 }
 
 }  // namespace
