@@ -11,6 +11,7 @@
 
 #include "shared/file_descriptor.h"
 #include "shared/guarded_path.h"
+#include "shared/root_run.h"
 
 namespace tsc::notify {
 namespace {
@@ -157,6 +158,8 @@ CallsFile read_calls_file(const std::string& path) {
                    " MiB, more than a day's calls ever take: not read";
     return file;
   }
+  file.problem = refused_source(st);
+  if (!file.problem.empty()) return file;
   file.date = local_date(st.st_mtim.tv_sec);
   LineCollector lines(file, file.date);
   char buffer[64 * 1024];

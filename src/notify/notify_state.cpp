@@ -13,6 +13,7 @@
 #include "shared/file_descriptor.h"
 #include "shared/guarded_path.h"
 #include "shared/path_text.h"
+#include "shared/root_run.h"
 #include "shared/temporary_file.h"
 
 namespace tsc::notify {
@@ -188,6 +189,7 @@ std::string load_state(const std::string& path, NotifyState& state) {
   if (::fstat(fd.get(), &st) != 0) return std::strerror(errno);
   if (!S_ISREG(st.st_mode)) return "is not a regular file";
   if (std::string problem = others_could_change_file(path, st); !problem.empty()) return problem;
+  if (std::string refused = refused_source(st); !refused.empty()) return refused;
   std::string bytes;
   // A day's keys and a queue take a few hundred kilobytes at most.
   if (int read_err = fd.read_to_end(bytes, kLongestState)) return std::strerror(read_err);

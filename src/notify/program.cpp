@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include "shared/command_line.h"
 #include "shared/file_descriptor.h"
 #include "shared/guarded_path.h"
+#include "shared/root_run.h"
 
 namespace tsc::notify {
 namespace {
@@ -101,6 +103,9 @@ std::string read_webhook_file(const std::string& path, std::string& url) {
   int err = 0;
   FileDescriptor fd = open_guarded(path, O_RDONLY | O_NONBLOCK, 0, err);
   if (!fd.is_open()) return err == ELOOP ? "is a symbolic link" : std::strerror(err);
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) return std::strerror(errno);
+  if (std::string refused = refused_source(st); !refused.empty()) return refused;
   std::string bytes;
   if (int read_err = fd.read_to_end(bytes, kLongestUrl)) return std::strerror(read_err);
   url = bytes.substr(0, bytes.find('\n'));
@@ -121,7 +126,18 @@ int notify(const NotifyOptions& o) {
   std::string url_source = "--webhook";
   if (!o.webhook_file.empty()) {
     url_source = "webhook file " + o.webhook_file;
-    if (std::string problem = read_webhook_file(o.webhook_file, url); !problem.empty()) {
+    // Started by root, the URL is read as the user of its own directories,
+    // before the run is made the user of the calls: a URL that only root
+    // may read (the sysop's, under /etc) is read as root.
+    std::string problem;
+    std::string refusal;
+    if (!as_owner_of(
+            "tsc-notify", o.webhook_file, [&] { problem = read_webhook_file(o.webhook_file, url); },
+            refusal)) {
+      (void)write_all(STDERR_FILENO, refusal);
+      return kFailed;
+    }
+    if (!problem.empty()) {
       journal(url_source + ": " + problem);
       return kFailed;
     }
@@ -152,6 +168,9 @@ int notify(const NotifyOptions& o) {
     if (!problem.empty()) return refuse_command_line(kHelp, "--exec " + problem);
   }
 
+  // Started by root, the run is made as the one user whose directories hold
+  // its files, or refuses.
+  if (!act_as_owner("tsc-notify", {o.json_path, o.state_path, o.ca_file})) return kFailed;
   // Neither the state nor the JSON file is ever used through a link.
   guard_paths({});
   NotifierSettings settings;

@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -90,6 +91,69 @@ std::vector<gid_t> groups_of(const Account& account) {
   return groups;
 }
 
+// The groups and the group a login gives the user the run is made as; a user
+// the system does not list takes the group of its directory.
+struct Credentials {
+  std::vector<gid_t> groups;
+  gid_t gid = 0;
+};
+
+int credentials_of(const RunUser& user, Credentials& c) {
+  const Account account = account_of(user.uid);
+  c.gid = account.gid;
+  if (account.found) {
+    c.groups = groups_of(account);
+    return 0;
+  }
+  struct stat st;
+  if (uninterrupted([&] { return stat(user.dir.c_str(), &st); }) != 0) return errno;
+  c.gid = st.st_gid;
+  return 0;
+}
+
+// The user's groups, group and user as the effective ones while it lives, so
+// that every open and every file made is that user's; root's again at its end.
+// The real and saved user stay root's: the user cannot signal or trace the
+// program meanwhile.
+class EffectiveUser {
+ public:
+  explicit EffectiveUser(const RunUser& user) {
+    own_groups_.resize(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+    const int n = getgroups(static_cast<int>(own_groups_.size()), own_groups_.data());
+    own_groups_.resize(static_cast<std::size_t>(std::max(n, 0)));
+    Credentials c;
+    if ((error_ = credentials_of(user, c)) != 0) return;
+    if (n < 0 || setgroups(c.groups.size(), c.groups.data()) != 0 ||
+        setresgid(-1, c.gid, -1) != 0 || setresuid(-1, user.uid, -1) != 0) {
+      error_ = errno;
+    }
+  }
+  ~EffectiveUser() {
+    // Root first, which may then set the groups back.
+    setresuid(-1, 0, -1);
+    setresgid(-1, own_gid_, -1);
+    setgroups(own_groups_.size(), own_groups_.data());
+  }
+  EffectiveUser(const EffectiveUser&) = delete;
+  EffectiveUser& operator=(const EffectiveUser&) = delete;
+  int error() const { return error_; }
+
+ private:
+  gid_t own_gid_ = getegid();
+  std::vector<gid_t> own_groups_;
+  int error_ = 0;
+};
+
+std::string refusal_line(const char* program, const RunUser& user) {
+  return std::string(program) + ": " + printable(user.dir) + ": " + printable(user.reason) +
+         "; fix: " + printable(user.fix) + "\n";
+}
+
+std::string cannot_become_line(const char* program, const RunUser& user, int err) {
+  return std::string(program) + ": " + printable(user.dir) + ": cannot run as its owner, " +
+         printable(user.name) + ": " + std::strerror(err) + "\n";
+}
+
 RunUser refusal(const std::string& dir, std::string reason, std::string fix) {
   RunUser user;
   user.refused = true;
@@ -170,21 +234,38 @@ RunUser run_user_for(const std::vector<std::string>& directories,
 
 int become(const RunUser& user) {
   if (user.uid == 0) return 0;
-  const Account account = account_of(user.uid);
-  std::vector<gid_t> groups;
-  gid_t gid = account.gid;
-  if (account.found) {
-    groups = groups_of(account);
-  } else {
-    struct stat st;
-    if (uninterrupted([&] { return stat(user.dir.c_str(), &st); }) != 0) return errno;
-    gid = st.st_gid;
-  }
-  if (setgroups(groups.size(), groups.data()) != 0 || setresgid(gid, gid, gid) != 0 ||
+  Credentials c;
+  if (int err = credentials_of(user, c)) return err;
+  if (setgroups(c.groups.size(), c.groups.data()) != 0 || setresgid(c.gid, c.gid, c.gid) != 0 ||
       setresuid(user.uid, user.uid, user.uid) != 0) {
     return errno;
   }
   return 0;
+}
+
+bool as_owner_of(const char* program, const std::string& path, const std::function<void()>& work,
+                 std::string& refusal) {
+  refusal.clear();
+  if (geteuid() != 0) {
+    work();
+    return true;
+  }
+  const RunUser user = run_user_for({}, {path});
+  if (user.refused) {
+    refusal = refusal_line(program, user);
+    return false;
+  }
+  if (user.uid == 0) {
+    work();
+    return true;
+  }
+  const EffectiveUser as_user(user);
+  if (as_user.error() != 0) {
+    refusal = cannot_become_line(program, user, as_user.error());
+    return false;
+  }
+  work();
+  return true;
 }
 
 bool started_by_root() {
@@ -208,13 +289,11 @@ bool act_as_owner(const char* program, const std::vector<std::string>& files) {
   if (geteuid() != 0) return true;
   const RunUser user = run_user_for({}, files);
   if (user.refused) {
-    std::fprintf(stderr, "%s: %s: %s; fix: %s\n", program, printable(user.dir).c_str(),
-                 printable(user.reason).c_str(), printable(user.fix).c_str());
+    std::fputs(refusal_line(program, user).c_str(), stderr);
     return false;
   }
   if (int err = become(user)) {
-    std::fprintf(stderr, "%s: %s: cannot run as its owner, %s: %s\n", program,
-                 printable(user.dir).c_str(), printable(user.name).c_str(), std::strerror(err));
+    std::fputs(cannot_become_line(program, user, err).c_str(), stderr);
     return false;
   }
   return true;

@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,17 @@ RunUser run_user_for(const std::vector<std::string>& directories,
 
 // Becomes `user` for good (groups, group, then user): 0, or the errno.
 int become(const RunUser& user);
+
+// For a program that stays root between files it is given one at a time
+// (tsc-doc's saved file and printer file, named while it runs): started by
+// root, runs `work`, which opens, looks up or removes `path`, as the user the
+// rule chooses for that file alone, with that user's groups, group and user
+// as the effective ones for the time `work` takes, root's again after it.
+// Not started by root: runs `work` as it is. False, without running `work`,
+// after a refusal, whose line ("PROGRAM: DIR: REASON; fix: FIX") is then in
+// `refusal`, or where the user cannot be taken on.
+bool as_owner_of(const char* program, const std::string& path, const std::function<void()>& work,
+                 std::string& refusal);
 
 // Whether this program was started by root: it chose its run's user so.
 bool started_by_root();

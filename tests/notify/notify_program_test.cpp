@@ -166,6 +166,12 @@ TEST_F(Notify, AStateOthersCouldChangeIsNeitherReadNorWritten) {
     mode_t dir_mode, state_mode;  // state_mode 0: no state yet
     uid_t dir_owner = 0, state_owner = 0;
     std::string said;  // after "state DIR/notify.state: "
+    // What a run started by root says instead, at the start of its line
+    // (DIR and STATE the paths): root acts only where nobody else can change
+    // its files, so it refuses a directory of root's that others may write,
+    // and is made the user of another user's directory, who cannot reach
+    // into the test's directory here. Empty: the same line.
+    std::string root_said = {};
   };
   const std::vector<Case> cases = {
       {"group", 0700, 0620, 0, 0,
@@ -173,17 +179,21 @@ TEST_F(Notify, AStateOthersCouldChangeIsNeitherReadNorWritten) {
       {"everyone", 0700, 0602, 0, 0,
        "may be written by its group or by everyone" + why + "chmod go-w "},
       {"group-dir", 0770, 0600, 0, 0,
-       "its directory DIR may be written by its group or by everyone" + why + keep_it},
+       "its directory DIR may be written by its group or by everyone" + why + keep_it,
+       "tsc-notify: DIR: is root's, but its group "},
       {"everyone-dir-no-state", 0777, 0, 0, 0,
-       "its directory DIR may be written by its group or by everyone" + why + keep_it},
+       "its directory DIR may be written by its group or by everyone" + why + keep_it,
+       "tsc-notify: DIR: is root's, but its group "},
       // Others may make names in a sticky directory: as for any run of
       // root's, that is no place for the state either.
       {"sticky-dir", 01777, 0600, 0, 0,
-       "its directory DIR may be written by its group or by everyone" + why + keep_it},
+       "its directory DIR may be written by its group or by everyone" + why + keep_it,
+       "tsc-notify: DIR: is root's, but its group "},
       {"another-users", 0700, 0600, 0, 65534,
        "belongs to another user (uid 65534)" + why + keep_it},
       {"another-users-dir", 0700, 0600, 65534, 0,
-       "its directory DIR belongs to another user (uid 65534)" + why + keep_it},
+       "its directory DIR belongs to another user (uid 65534)" + why + keep_it,
+       "tsc-notify: state STATE: Permission denied\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,7 +226,18 @@ TEST_F(Notify, AStateOthersCouldChangeIsNeitherReadNorWritten) {
     if (said.find("DIR") != std::string::npos) said.replace(said.find("DIR"), 3, dir);
     if (said.ends_with("go-w ")) said += state;
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "tsc-notify: state " + state + ": " + said + "\n");
+    if (root && !c.root_said.empty()) {
+      std::string root_said = c.root_said;
+      if (root_said.find("DIR") != std::string::npos)
+        root_said.replace(root_said.find("DIR"), 3, dir);
+      if (root_said.find("STATE") != std::string::npos) {
+        root_said.replace(root_said.find("STATE"), 5, state);
+      }
+      EXPECT_EQ(r.err.substr(0, root_said.size()), root_said);
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "tsc-notify: state " + state + ": " + said + "\n");
+    }
     EXPECT_FALSE(dir_.exists("ran"));
     if (c.state_mode != 0) {
       EXPECT_EQ(dir_.read(c.name + "/notify.state"), kept);

@@ -10,14 +10,10 @@
 // setuid bit.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +25,7 @@
 #include <vector>
 
 #include "post/board_layout.h"
+#include "root/roots_own.h"
 #include "root/scratch_user.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -47,46 +44,6 @@ int lines_in(const std::string& text) {
   for (char c : text) n += c == '\n';
   return n;
 }
-
-struct stat status_of(const std::string& path) {
-  struct stat st {};
-  lstat(path.c_str(), &st);
-  return st;
-}
-
-void write_as_root(const std::string& path, const std::string& bytes, mode_t mode) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
-}
-
-// Outside every board: root's directory, open to look at as most of a system
-// is, with a file that a run must not write and a secret it must not show.
-struct RootsOwn {
-  RootsOwn() {
-    chmod(dir.path().c_str(), 0755);
-    write_as_root(dir.file("HELLO9.BBS"), kFile, 0644);
-    write_as_root(dir.file("SECRET"), kSecret, 0600);
-  }
-  // Nothing of root's was written, nor read into `tree`.
-  void expect_untouched(const std::string& tree) const {
-    EXPECT_EQ(file_bytes(dir.file("HELLO9.BBS")), kFile);
-    EXPECT_EQ(file_bytes(dir.file("SECRET")), kSecret);
-    EXPECT_EQ(status_of(dir.file("HELLO9.BBS")).st_uid, 0u);
-    // A second name of root's file, planted, is root's file still.
-    const ino_t secret = status_of(dir.file("SECRET")).st_ino;
-    for (const auto& e : fs::recursive_directory_iterator(tree)) {
-      if (!e.is_symlink() && e.is_regular_file() && status_of(e.path()).st_ino != secret) {
-        EXPECT_EQ(file_bytes(e.path()).find("root's"), std::string::npos) << e.path();
-      }
-    }
-  }
-  static constexpr const char* kFile = "root's own file\r\n";
-  static constexpr const char* kSecret = "root's secret\r\n";
-  TempDir dir;
-};
 
 // The board of tsc-post's tests, given to a board's user of its own, with
 // another local user beside it.
@@ -213,33 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
                               return disp;
                             }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A process of the board's user that swaps two directories as fast as it
-// can (renameat2 RENAME_EXCHANGE), from its making to its end; it also ends
-// with the test's process, should that end first.
-struct Swapper {
-  Swapper(const std::string& one, const std::string& two, const ScratchUser& user) {
-    pid = fork();
-    if (pid != 0) return;
-    const pid_t test = getppid();
-    if (setgroups(0, nullptr) != 0 || setresgid(user.gid(), user.gid(), user.gid()) != 0 ||
-        setresuid(user.uid(), user.uid(), user.uid()) != 0) {
-      _exit(1);
-    }
-    // Set once the user is changed, which clears it.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != test) _exit(1);
-    for (;;) syscall(SYS_renameat2, AT_FDCWD, one.c_str(), AT_FDCWD, two.c_str(), RENAME_EXCHANGE);
-  }
-  ~Swapper() {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  Swapper(const Swapper&) = delete;
-  Swapper& operator=(const Swapper&) = delete;
-  pid_t pid = -1;
-};
 
 // The program directory is root's, in a directory of the board's user, who
 // swaps it with one of its own again and again (renameat2 RENAME_EXCHANGE);
