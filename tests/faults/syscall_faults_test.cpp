@@ -460,6 +460,7 @@ TEST_P(SyscallFaults, EveryOutputIsOldOrNewAndEveryFailureIsOneClearLine) {
   RecordProperty("occurrences", static_cast<int>(occurrences.size()));
   const std::string expected_text =
       subject.module != nullptr ? dos_error_text(fault.error) : std::strerror(fault.error);
+  int runtime_hits = 0;
   for (const Occurrence& o : occurrences) {
     const std::string what = std::string(subject.name) + ", " + fault.name + " at " + o.call +
                              " #" + std::to_string(o.n) + ": " + o.line.substr(0, 100);
@@ -467,6 +468,18 @@ TEST_P(SyscallFaults, EveryOutputIsOldOrNewAndEveryFailureIsOneClearLine) {
     const RunResult run = board.run_under_strace(
         {"-o", "/dev/null", "-e", "trace=" + o.call, "-e",
          "inject=" + o.call + ":" + fault.injection + ":when=" + std::to_string(o.n)});
+    // Under the sanitizers their runtime makes calls of its own (a write to a
+    // pipe to test whether memory can be read, in a new thread), so where
+    // they fall among the program's varies from run to run; a fault that
+    // lands in the runtime stops it with its own CHECK line, and says
+    // nothing about the program.
+    if (run.err.find("SanitizerTool: CHECK failed") != std::string::npos ||
+        run.err.find("Sanitizer CHECK failed") != std::string::npos) {
+      ++runtime_hits;
+      if (subject.mark != nullptr) board.leave_mark();
+      EXPECT_EQ(board.run_plainly().exit_code, 0) << what << ", the next run";
+      continue;
+    }
     const std::vector<FileState> now = board.outputs();
     const std::string outputs_wrong =
         outputs_problem(subject, ref, now, board, fault.signal == SIGKILL);
@@ -521,6 +534,7 @@ TEST_P(SyscallFaults, EveryOutputIsOldOrNewAndEveryFailureIsOneClearLine) {
     EXPECT_EQ(board.outputs(), ref.new_outputs) << what << ", the next run";
     EXPECT_EQ(entries_below(board.path()), ref.entries) << what << ", the next run";
   }
+  RecordProperty("faults_in_the_sanitizer_runtime", runtime_hits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SyscallFaults,
