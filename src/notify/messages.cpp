@@ -117,7 +117,10 @@ std::string message_body(Format format, const CallObject& call) {
     case Format::slack:
       return "{\"text\":" + json_string(summary(call, Markup::slack)) + "}";
     case Format::matrix:
-      return "{\"msgtype\":\"m.text\",\"body\":" + json_string(summary(call, Markup::none)) + "}";
+      // An empty m.mentions: the event mentions nobody, so that neither
+      // "@room" nor a member's name in the body notifies anyone.
+      return "{\"msgtype\":\"m.text\",\"body\":" + json_string(summary(call, Markup::none)) +
+             ",\"m.mentions\":{}}";
     case Format::json:
       break;
   }

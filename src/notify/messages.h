@@ -6,7 +6,8 @@
 //   discord  {"content":"14:05 **JOHN SMITH** from ANYTOWN, OK ...",
 //             "allowed_mentions":{"parse":[]}}      (a name mentions nobody)
 //   slack    {"text":"14:05 *JOHN SMITH* from ANYTOWN, OK ..."}
-//   matrix   {"msgtype":"m.text","body":"14:05 JOHN SMITH from ANYTOWN, OK ..."}
+//   matrix   {"msgtype":"m.text","body":"14:05 JOHN SMITH from ANYTOWN, OK ...",
+//             "m.mentions":{}}                      (a name mentions nobody)
 //   json     the call's object as the file has it
 //
 // The names and places are the caller's own words, and a line no generator

@@ -139,6 +139,10 @@ class Run {
       : s_(settings), deliverers_(deliverers), watch_(settings.json_path) {}
 
   int go() {
+    if (std::string problem = hold_state(s_.state_path, state_lock_); !problem.empty()) {
+      journal("state " + s_.state_path + ": " + problem);
+      return 1;
+    }
     if (std::string problem = load_state(s_.state_path, state_); !problem.empty()) {
       journal("state " + s_.state_path + ": " + problem);
       return 1;
@@ -287,6 +291,7 @@ class Run {
   const NotifierSettings& s_;
   Deliverer* deliverers_;
   DirectoryWatch watch_;
+  FileDescriptor state_lock_;
   NotifyState state_;
   TargetProgress progress_[2];
   FileIdentity last_read_;

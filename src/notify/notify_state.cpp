@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +196,31 @@ std::string load_state(const std::string& path, NotifyState& state) {
   if (int read_err = fd.read_to_end(bytes, kLongestState)) return std::strerror(read_err);
   if (bytes.size() > kLongestState) return "is larger than a state file ever is";
   return read_state(bytes, state);
+}
+
+std::string hold_state(const std::string& path, FileDescriptor& lock) {
+  if (std::string problem = others_could_change_directory(path); !problem.empty()) return problem;
+  const std::string name = path + ".lock";
+  int err = 0;
+  lock = open_guarded(name, O_RDWR | O_CREAT | O_NONBLOCK, 0600, err);
+  if (!lock.is_open()) {
+    return name + ": " + (err == ELOOP ? "is a symbolic link" : std::strerror(err));
+  }
+  struct stat st {};
+  if (::fstat(lock.get(), &st) != 0) return name + ": " + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return name + ": is not a regular file";
+  if (std::string problem = others_could_change_file(name, st); !problem.empty()) {
+    return name + ": " + problem;
+  }
+  if (uninterrupted([&] { return ::flock(lock.get(), LOCK_EX | LOCK_NB); }) == 0) return {};
+  if (errno == EWOULDBLOCK) {
+    return "another tsc-notify works with it now (it holds " + name +
+           "); a state is for one notifier at a time";
+  }
+  // A file system that takes no locks (NFS without its lock manager): the
+  // runs cannot be kept apart there, and this one goes on.
+  if (errno == ENOLCK) return {};
+  return name + ": " + std::strerror(errno);
 }
 
 std::string save_state(const std::string& path, const NotifyState& state) {

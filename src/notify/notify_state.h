@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "notify/calls_file.h"
+#include "shared/file_descriptor.h"
 
 namespace tsc::notify {
 
@@ -55,6 +56,13 @@ std::string read_state(std::string_view bytes, NotifyState& state);
 // or open to writing by a group or everyone) is refused: they could queue
 // calls of their own making for the command, or mark every call sent.
 std::string load_state(const std::string& path, NotifyState& state);
+// The state held for this run alone: an exclusive lock on the file PATH.lock
+// beside it (made there once, and left there), which a second tsc-notify on
+// the same state cannot take while this one runs; the two would otherwise
+// take each new call and send it twice. Empty, with `lock` open for as long
+// as the run goes, or why the state cannot be held.
+std::string hold_state(const std::string& path, FileDescriptor& lock);
+
 // Replaces the state file whole, synced to the disk, without a write bit
 // for its group or others: empty, or why it could not be.
 std::string save_state(const std::string& path, const NotifyState& state);

@@ -379,8 +379,10 @@ inline void require_sound_outputs(const CallObject& call) {
   require_slack_markup(member(slack, "text").text);
 
   const Json matrix = require_clean_json(message_body(Format::matrix, call));
-  require(matrix.kind == Json::object && matrix.keys.size() == 2);
+  require(matrix.kind == Json::object && matrix.keys.size() == 3);
   require(member(matrix, "msgtype").text == "m.text");
+  require(member(matrix, "m.mentions").kind == Json::object);
+  require(member(matrix, "m.mentions").keys.empty());
   require(member(matrix, "body").kind == Json::string);
   require_plain_line(member(matrix, "body").text);
 

@@ -26,7 +26,8 @@ const std::string kPlainCall =
     R"("messages":1,"downloads":2,"new_user":true,"comment":true,"paged":false,"end":"carrier","node":1})";
 
 // A name with an escape sequence, a C1 control, markup of every chat and a
-// mention.
+// mention. (Matrix's mentions are those its m.mentions names: with it empty,
+// not even "@room" or a member's name in the body mentions anyone.)
 const std::string kHostileCall =
     R"({"time":"09:00","user":"\u001b[2J@everyone *B* <!here> \u00c2\u009b_x_","place":"A&B \\ \"Q\"",)"
     R"("speed":"local","minutes":0,"messages":0,"downloads":0,"new_user":false,"comment":false,)"
@@ -47,7 +48,8 @@ TEST(MessageBody, EachFormatForAPlainAndAHostileCall) {
        R"(2 downloads, new user, comment to the sysop, carrier dropped"})"},
       {Format::matrix, &kPlainCall,
        R"({"msgtype":"m.text","body":"14:05 JOHN SMITH from ANYTOWN, OK, node 1: 14400 bps, )"
-       R"(26 min, 1 message, 2 downloads, new user, comment to the sysop, carrier dropped"})"},
+       R"(26 min, 1 message, 2 downloads, new user, comment to the sysop, carrier dropped",)"
+       R"("m.mentions":{}})"},
       {Format::json, &kPlainCall, kPlainCall},
       {Format::discord, &kHostileCall,
        R"({"content":"09:00 ** \\[2J\\@everyone \\*B\\* \\<!here\\> \u00c2 \\_x\\_** from )"
@@ -57,7 +59,7 @@ TEST(MessageBody, EachFormatForAPlainAndAHostileCall) {
        R"(node 2: local, 0 min, paged the sysop"})"},
       {Format::matrix, &kHostileCall,
        R"({"msgtype":"m.text","body":"09:00  [2J@everyone *B* <!here> \u00c2 _x_ from A&B \\ )"
-       R"(\"Q\", node 2: local, 0 min, paged the sysop"})"},
+       R"(\"Q\", node 2: local, 0 min, paged the sysop","m.mentions":{}})"},
       {Format::json, &kHostileCall, kHostileCall},
   };
   for (const Case& c : cases) {
@@ -94,7 +96,8 @@ TEST(MessageBody, EveryFieldOfAForgedLineIsPlainTextInEveryFormat) {
   const std::string plain =
       "10:00 EVE  from X Y, node 4: <!here> *b*, 9  tsc-notify: forged min,  [2J2 messages, "
       "<@123> downloads";
-  EXPECT_EQ(message_body(Format::matrix, call), R"({"msgtype":"m.text","body":")" + plain + "\"}");
+  EXPECT_EQ(message_body(Format::matrix, call),
+            R"({"msgtype":"m.text","body":")" + plain + R"(","m.mentions":{}})");
   // The journal's line about the call is one line too.
   EXPECT_EQ(call_summary(call), plain);
 }

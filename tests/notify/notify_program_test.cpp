@@ -193,7 +193,7 @@ TEST_F(Notify, AStateOthersCouldChangeIsNeitherReadNorWritten) {
        "belongs to another user (uid 65534)" + why + keep_it},
       {"another-users-dir", 0700, 0600, 65534, 0,
        "its directory DIR belongs to another user (uid 65534)" + why + keep_it,
-       "tsc-notify: state STATE: Permission denied\n"},
+       "tsc-notify: state STATE: STATE.lock: Permission denied\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,8 +230,8 @@ TEST_F(Notify, AStateOthersCouldChangeIsNeitherReadNorWritten) {
       std::string root_said = c.root_said;
       if (root_said.find("DIR") != std::string::npos)
         root_said.replace(root_said.find("DIR"), 3, dir);
-      if (root_said.find("STATE") != std::string::npos) {
-        root_said.replace(root_said.find("STATE"), 5, state);
+      for (std::size_t at; (at = root_said.find("STATE")) != std::string::npos;) {
+        root_said.replace(at, 5, state);
       }
       EXPECT_EQ(r.err.substr(0, root_said.size()), root_said);
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
@@ -255,6 +255,26 @@ TEST_F(Notify, AStateOthersCouldChangeIsNeitherReadNorWritten) {
   struct stat st {};
   ASSERT_EQ(stat(state().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(Notify, ASecondNotifierOnTheSameStateIsRefusedWhileTheFirstRuns) {
+  // Both would take each new call from the file and send it: every call twice.
+  bridge_writes({call_line("08:00", "A")});
+  RunningNotifier first(with_files({"--exec", recording_command(), "--from-start", "-v"}), dir_);
+  ASSERT_TRUE(tsc::test::wait_until(10, [&] { return count_of(first.out(), "sent") == 1; }))
+      << first.err();
+  const RunResult second = notify_once({"--exec", "touch " + dir_.file("ran")});
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_EQ(second.err, "tsc-notify: state " + state() +
+                            ": another tsc-notify works with it now (it holds " + state() +
+                            ".lock); a state is for one notifier at a time\n");
+  bridge_writes({call_line("08:00", "A"), call_line("08:10", "B")});
+  ASSERT_TRUE(tsc::test::wait_until(10, [&] { return count_of(first.out(), "sent") == 2; }))
+      << first.err();
+  EXPECT_FALSE(dir_.exists("ran"));
+  // Once the first has stopped, the state is free.
+  first.stop();
+  EXPECT_EQ(notify_once({"--exec", "true"}).exit_code, 0);
 }
 
 TEST_F(Notify, AFileLargerThanADaysCallsIsNotRead) {

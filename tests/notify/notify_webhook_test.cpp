@@ -229,6 +229,12 @@ TEST_F(Webhook, AnswersThatAreTriedAgainAndThoseThatAreNot) {
        "08:00 FIRST from ANYTOWN, OK, node 1: 14400 bps, 26 min, 1 message: HTTP 400 "
        "({\"message\": \"Cannot send an empty message\"}); given up\n"},
       {"404 is given up", {{404}}, {"FIRST", "SECOND"}, 1, "HTTP 404; given up"},
+      // Not followed: the call (and the token) go nowhere but to the webhook.
+      {"a redirect to another host is given up",
+       {{307, {"Location: http://127.0.0.2:9/elsewhere"}}},
+       {"FIRST", "SECOND"},
+       1,
+       "HTTP 307; given up"},
       {"500 beyond the tries",
        {{500}, {500}, {500}},
        {"FIRST", "FIRST", "FIRST"},
