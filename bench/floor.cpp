@@ -1,10 +1,12 @@
 // The least a run of the generator can cost, for the bench to hold it to:
-//   tsc-bench-floor read LOG [BYTES]
+//   tsc-bench-floor read LOG [BYTES [JSON_BYTES JSON_FILE]]
 //     reads the log in the generator's own blocks of 256 KiB and does nothing
 //     with them; given BYTES, it also writes that many bytes to CALLERS.BBS in
 //     the current directory, in step with the reading, through the display
 //     file's own code (the same buffer, the same writes, the same way of
-//     putting the file in place), as the generator writes its rows;
+//     putting the file in place), as the generator writes its rows; and
+//     given JSON_BYTES, as many to JSON_FILE as the JSON file is written
+//     (synced and renamed into place);
 //   tsc-bench-floor lines LOG [BYTES OUTPUT]
 //     the bench's first floor, kept as a figure of its own: finds every LF
 //     with memchr, and writes OUTPUT opened with O_TRUNC.
@@ -50,15 +52,16 @@ class InStep {
   long long written_ = 0;
 };
 
-int pure_read(const char* log, long long to_write) {
+int pure_read(const char* log, long long to_write, long long json_to_write, const char* json_file) {
   const int in = open(log, O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (in < 0 || fstat(in, &st) != 0) return std::perror(log), 1;
-  std::optional<tsc::OutputFile> out;
+  std::optional<tsc::OutputFile> out, json;
   if (to_write >= 0) out.emplace("CALLERS.BBS");
+  if (json_file != nullptr) json.emplace(json_file, tsc::Writing::synced);
   const std::vector<char> filler(InStep::kPiece, 'x');
   std::vector<char> block(tsc::kLargeReadBuffer);
-  InStep step(st.st_size, to_write);
+  InStep step(st.st_size, to_write), json_step(st.st_size, json_to_write);
   long long read_so_far = 0;
   for (ssize_t n; (n = read(in, block.data(), block.size())) > 0;) {
     read_so_far += n;
@@ -67,8 +70,14 @@ int pure_read(const char* log, long long to_write) {
         out->write(std::string_view(filler.data(), piece));
       });
     }
+    if (json) {
+      json_step.after_reading(read_so_far, [&](std::size_t piece) {
+        json->write(std::string_view(filler.data(), piece));
+      });
+    }
   }
   if (out) out->close();
+  if (json) json->close();
   std::printf("%lld\n", read_so_far);
   return 0;
 }
@@ -108,8 +117,9 @@ int lines_read(const char* log, long long to_write, const char* output) {
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   try {
-    if (mode == "read" && (argc == 3 || argc == 4)) {
-      return pure_read(argv[2], argc == 4 ? std::atoll(argv[3]) : -1);
+    if (mode == "read" && argc >= 3 && argc <= 6 && argc != 5) {
+      return pure_read(argv[2], argc >= 4 ? std::atoll(argv[3]) : -1,
+                       argc == 6 ? std::atoll(argv[4]) : 0, argc == 6 ? argv[5] : nullptr);
     }
     if (mode == "lines" && (argc == 3 || argc == 5)) {
       return lines_read(argv[2], argc == 5 ? std::atoll(argv[3]) : 0,
@@ -120,7 +130,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr,
-               "usage: tsc-bench-floor read LOG [BYTES]\n"
+               "usage: tsc-bench-floor read LOG [BYTES [JSON_BYTES JSON_FILE]]\n"
                "       tsc-bench-floor lines LOG [BYTES OUTPUT]\n");
   return 2;
 }

@@ -15,12 +15,13 @@
 #   - the bench's first floors as lines of their own: a read that finds every
 #     LF with memchr, and one that writes a file opened with O_TRUNC; and
 #     grep -c -F bps;
-#   - --json, and --last 20 --json, against plain bbstsc2 on that log, and
+#   - --json against plain bbstsc2 and against the floor writing both
+#     files, and --last 20 --json, against plain bbstsc2 on that log, and
 #     each other listing option against plain bbstsc2 (--day of the run's
 #     own date, --collapse, --hide with a pattern, --all-speeds with
 #     --speed-label, --status; on the log of other days --day yesterday and
 #     --collapse; on the node logs --node-mark), each beside its target of
-#     1.10;
+#     1.10 (--collapse, which is read in one pass, against the one pass);
 #   - on two processors (taskset), bbstsc2 against its one-thread pass;
 #   - tsc-post on a board with a smaller log, against bbstsc2 alone there;
 #   - bbstsc2 on an empty log, against /bin/true.
@@ -64,7 +65,9 @@ disk_dir=${TSC_BENCH_DISK:-${TMPDIR:-/tmp}}
 # The ratios that fail the bench when they miss their target: those the
 # generator meets with room to spare on a machine that others share. The
 # rest are reported beside their targets.
-held_ratios=("bbstsc2, mostly other days / memchr per LF (first floor)"
+held_ratios=("bbstsc2, mostly other days / pure read" "bbstsc2, mostly today / read + display file"
+  "2 processors: mostly today / one thread" "2 processors: mostly other days / one thread"
+  "bbstsc2, mostly other days / memchr per LF (first floor)"
   "bbstsc2, empty log / /bin/true")
 
 work=$(mktemp -d -p "$tmpfs_dir")
@@ -164,12 +167,18 @@ ratio "bbstsc2, mostly today / memchr + O_TRUNC write (first floor)" - 1 -- "$bi
   -- "$bin/tsc-bench-floor" lines ACTIVITY.1 "$written" floor.out
 [ "$(wc -c <floor.out)" -eq "$written" ] || { echo "the first floor wrote another count of bytes" >&2; failed=1; }
 ratio "--json, mostly today / plain" 1.25 1 -- "$bin/bbstsc2" --json calls.jsonl -- "$bin/bbstsc2"
+json_written=$(wc -c <calls.jsonl)
+ratio "--json, mostly today / read + both files" 3.0 1 -- "$bin/bbstsc2" --json calls.jsonl \
+  -- "$bin/tsc-bench-floor" read ACTIVITY.1 "$written" "$json_written" calls.jsonl
 ratio "--last 20 --json, mostly today / plain" - 1 -- "$bin/bbstsc2" --last 20 --json calls.jsonl \
   -- "$bin/bbstsc2"
 run_date=$(date +%m/%d/%y)
 ratio "--day (the run's date), mostly today / plain" 1.10 1 -- "$bin/bbstsc2" --day "$run_date" \
   -- "$bin/bbstsc2"
-ratio "--collapse 10, mostly today / plain" 1.10 1 -- "$bin/bbstsc2" --collapse 10 -- "$bin/bbstsc2"
+# --collapse folds calls across the log, and is read in one pass: its own
+# cost is the one pass's against the one pass.
+ratio "--collapse 10, mostly today / plain (one thread each)" 1.10 1 -- "${one_thread[@]}" \
+  --collapse 10 -- "${one_thread[@]}"
 ratio "--hide 'SYSOP*', mostly today / plain" 1.10 1 -- "$bin/bbstsc2" --hide 'SYSOP*' \
   -- "$bin/bbstsc2"
 ratio "--all-speeds --speed-label, mostly today / plain" 1.10 1 -- "$bin/bbstsc2" --all-speeds \
@@ -183,8 +192,8 @@ rm -f floor.out calls.jsonl status.json CALLERS.want
 cd "$work/other"
 ratio "--day yesterday, mostly other days / plain" 1.10 1 -- "$bin/bbstsc2" --day yesterday \
   -- "$bin/bbstsc2"
-ratio "--collapse 10, mostly other days / plain" 1.10 1 -- "$bin/bbstsc2" --collapse 10 \
-  -- "$bin/bbstsc2"
+ratio "--collapse 10, mostly other days / plain (one thread each)" 1.10 1 -- "${one_thread[@]}" \
+  --collapse 10 -- "${one_thread[@]}"
 ratio "2 processors: mostly other days / one thread" 1.0 1 -- "${on_two[@]}" "$bin/bbstsc2" \
   -- "${on_two[@]}" "${one_thread[@]}"
 cd "$work/board/TSC"

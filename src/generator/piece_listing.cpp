@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -39,6 +40,10 @@ struct Abandoned {};
 enum Stream { kDisplay = 0, kJson = 1 };
 
 constexpr std::uint64_t kNoPiece = static_cast<std::uint64_t>(-1);
+
+// How many chunks must have come back before a thread waiting for one is
+// woken.
+constexpr std::size_t kRoomToWake = 8;
 
 // A piece in hand: its chunks that the writer has not taken yet, and how
 // the piece ended.
@@ -84,6 +89,9 @@ class PieceLines final : public LineSink {
   Stream stream_;
   std::string_view line_end_;
   Filled filled_;
+
+ public:
+  std::uint64_t bytes = 0;  // all that were put
 };
 
 class PieceRun {
@@ -106,6 +114,8 @@ class PieceRun {
   void list_pieces();
   // Finds where the next few pieces run, with the mutex let go meanwhile.
   void find_pieces(std::unique_lock<std::mutex>& lock);
+  // How large the next pieces are to be, as the pieces so far tell.
+  std::uint64_t piece_size() const;
   void list_piece(Slot& slot, std::uint64_t start, std::uint64_t end, char* read_buffer);
   Slot& slot_of(std::uint64_t index) { return slots_[index % slots_.size()]; }
   void give_back(std::deque<Filled>& chunks);
@@ -115,6 +125,7 @@ class PieceRun {
   const ByteSource& log_;
   std::uint64_t size_;
   std::uint64_t piece_size_;
+  unsigned threads_wanted_;
   std::size_t read_buffer_size_;
   const PieceLister& list_piece_;
   LineOutput* outputs_[2];  // display, JSON (null: none)
@@ -137,23 +148,43 @@ class PieceRun {
   std::vector<Chunk> spare_;          // chunks written out, to be filled again
   std::size_t chunks_out_ = 0;        // chunks being filled, waiting or being written
   std::vector<Slot*> chunk_waiters_;  // slots whose thread waits for a chunk
+  std::uint64_t listed_in_ = 0;       // the bytes of the pieces listed so far,
+  std::uint64_t listed_out_ = 0;      // and the bytes of their lines
   PieceFigures figures_;
   std::vector<std::thread> threads_;
+  std::string patched_;  // the writer's: a chunk of JSON lines with their places counted on
 };
+
+// Where the number after kSeqKey starts in a JSON line, or 0. The key is
+// among the last of the line's, and no text holds it as it stands (a quote
+// in a text is written \"), so it is looked for from the end, colon by colon.
+std::size_t seq_number_at(std::string_view line) {
+  std::size_t end = line.size();
+  for (int colons = 0; colons < 4; ++colons) {
+    const void* colon = memrchr(line.data(), ':', end);
+    if (colon == nullptr) return 0;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(colon) - line.data());
+    const std::size_t after = at + 1;
+    if (after >= kSeqKey.size() && line.substr(after - kSeqKey.size(), kSeqKey.size()) == kSeqKey) {
+      return after;
+    }
+    end = at;
+  }
+  return 0;
+}
 
 void PieceLines::write_line(std::string_view line) {
   const std::size_t size = line.size() + line_end_.size();
   // A line that no longer fits starts a chunk of its own.
   if (filled_.chunk != nullptr && filled_.used + size > kChunkSize) hand_over();
   if (filled_.chunk == nullptr) filled_.chunk = run_.new_chunk(slot_);
-  if (stream_ == kJson) {
-    const std::size_t key = line.rfind(kSeqKey);
-    if (key != std::string_view::npos && size <= kChunkSize) {
-      filled_.seqs.push_back(static_cast<std::uint32_t>(filled_.used + key + kSeqKey.size()));
-    }
+  if (stream_ == kJson && size <= kChunkSize) {
+    const std::size_t number = seq_number_at(line);
+    if (number != 0) filled_.seqs.push_back(static_cast<std::uint32_t>(filled_.used + number));
   }
   put(line);
   put(line_end_);
+  bytes += size;
 }
 
 void PieceLines::hand_over() {
@@ -182,6 +213,7 @@ PieceRun::PieceRun(const ByteSource& log, std::uint64_t size, const PiecePlan& p
     : log_(log),
       size_(size),
       piece_size_(std::max<std::uint64_t>(plan.piece_size, 1)),
+      threads_wanted_(std::max(plan.threads, 1u)),
       // The run's own blocks; a small log's fewer bytes at a time.
       read_buffer_size_(static_cast<std::size_t>(
           std::clamp<std::uint64_t>(size, kSmallReadBuffer, kLargeReadBuffer))),
@@ -247,11 +279,13 @@ void PieceRun::hand_over(Slot& slot, Stream stream, Filled filled) {
 }
 
 void PieceRun::give_back(std::deque<Filled>& chunks) {
-  for (Filled& filled : chunks) {
-    spare_.push_back(std::move(filled.chunk));
-    --chunks_out_;
-    if (chunk_waiters_.empty()) continue;
-    // The piece nearest its turn first: its lines are the next written.
+  for (Filled& filled : chunks) spare_.push_back(std::move(filled.chunk));
+  chunks_out_ -= chunks.size();
+  // A thread that waits for a chunk is woken for room for a few, so that it
+  // goes on a while before it waits again; the piece nearest its turn first,
+  // as its lines are the next written.
+  std::size_t room = chunks_out_ < kChunkBudget ? kChunkBudget - chunks_out_ : 0;
+  for (; room >= kRoomToWake && !chunk_waiters_.empty(); room -= kRoomToWake) {
     const auto nearest = std::min_element(chunk_waiters_.begin(), chunk_waiters_.end(),
                                           [](Slot* a, Slot* b) { return a->index < b->index; });
     (*nearest)->go.notify_all();
@@ -259,16 +293,27 @@ void PieceRun::give_back(std::deque<Filled>& chunks) {
   }
 }
 
+std::uint64_t PieceRun::piece_size() const {
+  // Where the lines come thick (a log of today's calls with --json), pieces
+  // small enough that a piece in hand for every thread, twice over, holds
+  // no more than the chunks there are.
+  if (listed_in_ == 0 || listed_out_ == 0) return piece_size_;
+  const std::uint64_t lines_per_piece = kChunkBudget * kChunkSize / (2 * threads_wanted_);
+  const std::uint64_t fitting = lines_per_piece * listed_in_ / listed_out_;
+  return std::min(piece_size_, std::max(fitting, kSmallestDensePiece));
+}
+
 void PieceRun::find_pieces(std::unique_lock<std::mutex>& lock) {
   finding_ = true;
   std::uint64_t start = next_start_;
+  const std::uint64_t piece_size = this->piece_size();
   lock.unlock();
   std::deque<FoundPiece> found;
   for (std::size_t n = 0; n < slots_.size(); ++n) {
     // A piece runs on to the first cut a piece's size on from its start
     // (always one after its start), or to the log's end.
     const std::uint64_t from =
-        start + piece_size_ > kCutMark.size() ? start + piece_size_ - kCutMark.size() : 0;
+        start + piece_size > kCutMark.size() ? start + piece_size - kCutMark.size() : 0;
     FoundPiece piece{start, kNoCut, nullptr};
     try {
       piece.end = first_cut(log_, size_, from, size_);
@@ -338,6 +383,9 @@ void PieceRun::list_piece(Slot& slot, std::uint64_t start, std::uint64_t end, ch
   // The writer looks at these only once the piece is done.
   slot.calls = calls;
   slot.ended_at_mark = piece.ended_at_mark();
+  std::lock_guard<std::mutex> lock(mutex_);
+  listed_in_ += piece.position();
+  listed_out_ += display.bytes + json.bytes;
 }
 
 void PieceRun::write_json(const Filled& filled, std::uint64_t calls_before) {
@@ -347,21 +395,21 @@ void PieceRun::write_json(const Filled& filled, std::uint64_t calls_before) {
     return;
   }
   // Each call's place counted from the log's start: the piece's own number
-  // and the calls before it.
+  // and the calls before it, put together here and written at once.
+  patched_.clear();
   std::size_t from = 0;
   for (const std::uint32_t at : filled.seqs) {
     std::uint64_t seq = 0;
     const std::from_chars_result r =
         std::from_chars(bytes.data() + at, bytes.data() + bytes.size(), seq);
-    const std::size_t digits_end = static_cast<std::size_t>(r.ptr - bytes.data());
     char number[24];
     const char* number_end = std::to_chars(number, number + sizeof number, seq + calls_before).ptr;
-    outputs_[kJson]->write_lines(bytes.substr(from, at - from));
-    outputs_[kJson]->write_lines(
-        std::string_view(number, static_cast<std::size_t>(number_end - number)));
-    from = digits_end;
+    patched_.append(bytes.substr(from, at - from));
+    patched_.append(number, static_cast<std::size_t>(number_end - number));
+    from = static_cast<std::size_t>(r.ptr - bytes.data());
   }
-  outputs_[kJson]->write_lines(bytes.substr(from));
+  patched_.append(bytes.substr(from));
+  outputs_[kJson]->write_lines(patched_);
 }
 
 PieceFigures PieceRun::write_in_order() {

@@ -88,6 +88,10 @@ inline constexpr std::uint64_t kSmallestLogForPieces = 8 << 20;
 inline constexpr std::uint64_t kLogPerThread = 4 << 20;
 inline constexpr std::uint64_t kSmallestPiece = 256 << 10;
 inline constexpr std::uint64_t kLargestPiece = 1 << 20;
+// Where the pieces listed so far gave many bytes of lines for their bytes
+// (a log of today's calls with --json), the next are made smaller, down to
+// this, so that the pieces in hand fit in the chunks.
+inline constexpr std::uint64_t kSmallestDensePiece = 64 << 10;
 PiecePlan plan_pieces(std::uint64_t size, unsigned other_threads = 0);
 
 // What a listing in pieces came to, for tests.

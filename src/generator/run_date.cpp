@@ -1,8 +1,12 @@
 #include "generator/run_date.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <iterator>
+#include <string>
 
 #include "shared/ascii_case.h"
 
@@ -47,6 +51,31 @@ void put_offset(char* out, long seconds) {
   const long minutes = std::labs(seconds) / 60 % (100 * 60);
   std::snprintf(out, 7, "%c%02ld:%02ld", sign, minutes / 60, minutes % 60);
 }
+
+// The offsets this thread has found already, for the next DayOffsets of the
+// same day in the same time zone: a large log is listed in pieces, each with
+// a DayOffsets of its own, and mktime holds a lock of the C library's, so
+// that threads asking it of every minute for every piece wait on one another.
+struct OffsetsFound {
+  CalendarDate date{0, 0, 0};
+  std::string zone;  // TZ as it was
+  char offsets[24 * 60][7];
+  bool known[24 * 60] = {};
+
+  // Whether they are for `date` in the time zone of now; forgotten if not.
+  bool hold(const CalendarDate& day) {
+    const char* tz = std::getenv("TZ");
+    const std::string now = tz != nullptr ? std::string("=") + tz : std::string();
+    if (day.day == date.day && day.month == date.month && day.year == date.year && now == zone) {
+      return true;
+    }
+    date = day;
+    zone = now;
+    std::fill(std::begin(known), std::end(known), false);
+    return false;
+  }
+};
+thread_local OffsetsFound t_found;
 
 }  // namespace
 
@@ -108,8 +137,14 @@ std::string_view DayOffsets::at(int minute) {
   if (minute < 0 || minute >= kMinutes) minute = 0;
   char* offset = offsets_[minute];
   if (!known_[minute]) {
-    std::tm t = local_time_of(date_, minute);
-    put_offset(offset, std::mktime(&t) == static_cast<std::time_t>(-1) ? 0 : t.tm_gmtoff);
+    t_found.hold(date_);
+    if (!t_found.known[minute]) {
+      std::tm t = local_time_of(date_, minute);
+      put_offset(t_found.offsets[minute],
+                 std::mktime(&t) == static_cast<std::time_t>(-1) ? 0 : t.tm_gmtoff);
+      t_found.known[minute] = true;
+    }
+    std::memcpy(offset, t_found.offsets[minute], sizeof offsets_[minute]);
     known_[minute] = true;
   }
   return std::string_view(offset, 6);

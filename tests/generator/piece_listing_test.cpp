@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "generator/log_cuts.h"
+#include "generator/run_date.h"
 #include "generator_test_support.h"
 #include "shared/run_time_stop.h"
 
@@ -167,6 +168,27 @@ TEST(ListingThreads, ALogIsListedInPiecesOnlyWhereThreadsPay) {
   } else {
     unsetenv("TSC_THREADS");
   }
+}
+
+// Every piece's JSON lines ask a DayOffsets of their own; a thread keeps
+// what it found for the next, as long as the day and the time zone are the
+// same.
+TEST(ListingThreads, TheDaysOffsetsFollowTheTimeZoneFromPieceToPiece) {
+  const CalendarDate day{7, 4, 1996};  // the day the clocks went forward
+  std::string eastern[2], central;
+  for (std::string& offsets : eastern) {
+    const test::ScopedTimeZone zone(test::kEastern1996);
+    DayOffsets piece(day);
+    offsets = std::string(piece.at(60)) + " " + std::string(piece.at(180));
+  }
+  {
+    const test::ScopedTimeZone zone("CST6CDT,M4.1.0,M10.5.0");
+    DayOffsets piece(day);
+    central = std::string(piece.at(60)) + " " + std::string(piece.at(180));
+  }
+  EXPECT_EQ(eastern[0], "-05:00 -04:00");
+  EXPECT_EQ(eastern[1], eastern[0]);
+  EXPECT_EQ(central, "-06:00 -05:00");
 }
 
 // ---------------------------------------------------------------- the pieces' lines
