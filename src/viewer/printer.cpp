@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "viewer/output_owner.h"
 #include "viewer/send_to_file.h"
 
 extern char** environ;
@@ -66,6 +67,12 @@ std::uint8_t PrinterDevice::status() {
     const std::string_view command = std::string_view(target_).substr(1);
     return !blank(command) && ::access("/bin/sh", X_OK) == 0 ? kReady : kCannotOpen;
   }
+  std::uint8_t status = kCannotOpen;
+  as_output_owner(target_, [&] { status = path_status(); });
+  return status;
+}
+
+std::uint8_t PrinterDevice::path_status() {
   if (is_character_device(target_)) return device_status();
   // A missing default device is no printer: creating it would make a plain
   // file where the port should be.
@@ -90,10 +97,16 @@ std::uint8_t PrinterDevice::device_status() {
 bool PrinterDevice::begin_run() {
   if (is_pipe()) return start_command();
   if (device_ && fd_.is_open()) return true;
-  if (is_character_device(target_)) return device_status() != kCannotOpen;
-  if (choice_ == PrinterChoice::default_device) return false;
-  fd_ = open_for_appending(target_);
-  return fd_.is_open();
+  bool begun = false;
+  as_output_owner(target_, [&] {
+    if (is_character_device(target_)) {
+      begun = device_status() != kCannotOpen;
+    } else if (choice_ == PrinterChoice::named) {
+      fd_ = open_for_appending(target_);
+      begun = fd_.is_open();
+    }
+  });
+  return begun;
 }
 
 bool PrinterDevice::send(std::string_view bytes) {

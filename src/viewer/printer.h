@@ -55,7 +55,8 @@ class Printer {
 //   - "|command": each print run is piped to the command, run by /bin/sh -c,
 //     as one job (for example "|lp -o raw" for a raw print queue). The
 //     command's own output is discarded, since the screen is the viewer's.
-// A file or pipe counts as ready when it can be opened.
+// A file or pipe counts as ready when it can be opened. A device or a file
+// is opened as the user its directories give it (viewer/output_owner.h).
 inline constexpr std::string_view kDefaultPrinter = "/dev/lp0";
 
 // TSC_PRINTER, or the default when it is unset or empty.
@@ -89,6 +90,8 @@ class PrinterDevice : public Printer {
 
  private:
   bool is_pipe() const { return target_.starts_with('|'); }
+  // The status of a device or a file, opened as whom the root rule says.
+  std::uint8_t path_status();
   std::uint8_t device_status();
   bool start_command();
   bool finish_command();

@@ -7,6 +7,7 @@
 #include "shared/command_line.h"
 #include "shared/file_descriptor.h"
 #include "shared/terminal_restore.h"
+#include "viewer/output_owner.h"
 #include "viewer/pager.h"
 #include "viewer/printer.h"
 #include "viewer/screen/colours.h"
@@ -92,6 +93,8 @@ int view(int argc, char** argv, TerminalSession& terminal) {
   end_viewer(v);
   // Leaving full-screen mode brings back what the terminal showed before.
   terminal.stop();
+  // Why a file was not written where the bottom row could only say so.
+  for (const std::string& line : output_refusals()) std::fputs(line.c_str(), stderr);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shared/dos_file.h"
+#include "viewer/output_owner.h"
 #include "viewer/output_scope.h"
 #include "viewer/pager.h"
 #include "viewer/screen/dialogues.h"
@@ -75,11 +76,14 @@ void SaveFile::discard() {
   close();
   if (!deletable_) return;
   deletable_ = false;
-  // Not through a link, and not a file put in its place meanwhile.
-  struct stat st {};
-  if (::lstat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (st.st_dev != device_ || st.st_ino != inode_) return;
-  ::unlink(path_.c_str());
+  // Not through a link, and not a file put in its place meanwhile; as whom
+  // it was made as.
+  as_output_owner(path_, [&] {
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (st.st_dev != device_ || st.st_ino != inode_) return;
+    ::unlink(path_.c_str());
+  });
 }
 
 namespace {
@@ -146,15 +150,24 @@ void run_send_to_file(ViewerContext& ctx) {
   const std::string& typed = *answer;
   ctx.file_name = typed;
   // The reader names files as on DOS: an existing file in other letter case
-  // is the file meant.
+  // is the file meant. A file the root rule refuses is no file that exists.
   int lookup_error = 0;
-  const std::string path = resolve_dos_name(typed, lookup_error);
-  if (lookup_error == 0 && save_file_exists(path) && !overwrite_allowed(ctx)) return;
+  std::string path;
+  bool exists = false;
+  const bool found = as_output_owner(typed, [&] {
+    path = resolve_dos_name(typed, lookup_error);
+    exists = lookup_error == 0 && save_file_exists(path);
+  });
+  if (exists && !overwrite_allowed(ctx)) return;
 
   SaveFile file;
   // An empty name goes to the file system like any other and cannot be
   // created; nor can a file in a directory that cannot be read be found.
-  if (lookup_error != 0 || !file.create(path)) {
+  bool created = false;
+  if (found && lookup_error == 0) {
+    as_output_owner(path, [&] { created = file.create(path); });
+  }
+  if (!created) {
     show_message(ctx.screen, ctx.platform, ctx.store, ctx.top_line, "Cannot create " + typed);
     return;
   }
