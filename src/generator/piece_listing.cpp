@@ -454,6 +454,39 @@ PieceFigures PieceRun::write_in_order() {
   return figures_;
 }
 
+// The last N lines of an output, kept as they come and written at the end.
+class LastLines final : public LineOutput {
+ public:
+  LastLines(LineOutput& output, std::size_t limit) : output_(output), limit_(limit) {}
+  void write_line(std::string_view line) override {
+    write_lines(line);
+    write_lines(output_.line_end());
+  }
+  std::string_view line_end() const override { return output_.line_end(); }
+  void write_lines(std::string_view bytes) override {
+    const std::string_view end = output_.line_end();
+    while (!bytes.empty()) {
+      const std::size_t at = bytes.find(end);
+      const std::size_t taken = at == std::string_view::npos ? bytes.size() : at + end.size();
+      partial_.append(bytes.substr(0, taken));
+      bytes.remove_prefix(taken);
+      if (at == std::string_view::npos) break;
+      lines_.push_back(std::move(partial_));
+      partial_.clear();
+      if (lines_.size() > limit_) lines_.pop_front();
+    }
+  }
+  void finish() {
+    for (const std::string& line : lines_) output_.write_lines(line);
+  }
+
+ private:
+  LineOutput& output_;
+  std::size_t limit_;
+  std::deque<std::string> lines_;
+  std::string partial_;  // a line whose end has not come yet
+};
+
 // The processors this process may run on.
 unsigned usable_processors() {
   cpu_set_t allowed;
@@ -481,16 +514,30 @@ unsigned listing_threads(unsigned other_threads) {
 }
 
 PiecePlan plan_pieces(std::uint64_t size, unsigned other_threads) {
-  if (size < kSmallestLogForPieces) return {1, 0};
+  if (size < kSmallestLogForPieces) return {1, 0, std::nullopt};
   const std::uint64_t most = size / kLogPerThread;
   const unsigned threads =
       static_cast<unsigned>(std::min<std::uint64_t>(listing_threads(other_threads), most));
   const std::uint64_t pieces = std::uint64_t{threads} * kPiecesPerThread * 2;
-  return {threads, std::clamp<std::uint64_t>(size / pieces, kSmallestPiece, kLargestPiece)};
+  return {threads, std::clamp<std::uint64_t>(size / pieces, kSmallestPiece, kLargestPiece),
+          std::nullopt};
 }
 
 PieceFigures list_in_pieces(const ByteSource& log, std::uint64_t size, const PiecePlan& plan,
                             const PieceLister& list_piece, LineOutput& display, LineOutput* json) {
+  if (plan.last) {
+    // The pieces' own last lines, and of those the last N.
+    LastLines last_display(display, *plan.last);
+    std::optional<LastLines> last_json;
+    if (json != nullptr) last_json.emplace(*json, *plan.last);
+    PiecePlan each = plan;
+    each.last.reset();
+    const PieceFigures figures = list_in_pieces(log, size, each, list_piece, last_display,
+                                                last_json ? &*last_json : nullptr);
+    last_display.finish();
+    if (last_json) last_json->finish();
+    return figures;
+  }
   {
     PieceRun run(log, size, plan, list_piece, display, json);
     if (run.started()) return run.write_in_order();

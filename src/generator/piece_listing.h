@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "generator/day_listing.h"
@@ -71,7 +72,12 @@ inline constexpr std::size_t kPiecesPerThread = 4;
 struct PiecePlan {
   unsigned threads = 1;
   std::uint64_t piece_size = 0;
+  // --last N: each piece lists its own last N calls, and only the last N
+  // lines of each output are written, once the log is listed. Held in memory
+  // meanwhile, so pieces take it only up to kMostLastInPieces.
+  std::optional<std::size_t> last;
 };
+inline constexpr std::size_t kMostLastInPieces = 1000;
 
 // How many threads list a log: TSC_THREADS when it is a whole number from 1
 // on, else the processors this process may run on; at most kMostThreads in

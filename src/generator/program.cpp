@@ -266,18 +266,21 @@ void add_piece_tally(DayTally& total, const DayTally& piece) {
   total.log_bytes += piece.log_bytes;
 }
 
-// A single large log whose calls are all written as they come (no --last,
-// no --collapse, which look across calls) is listed in pieces side by side,
-// when more than one thread may run; whether it was.
+// A single large log is listed in pieces side by side, when more than one
+// thread may run: not with --collapse, which folds calls into calls before,
+// nor with a --last that would keep more lines than a few screens'; whether
+// it was.
 bool listed_in_pieces(const std::vector<std::unique_ptr<InputFile>>& logs,
                       const ListingSettings& settings, LineOutput& display, LineOutput* json,
                       DayTally* tally) {
-  if (logs.size() != 1 || settings.last || settings.collapse) return false;
+  if (logs.size() != 1 || settings.collapse) return false;
+  if (settings.last && *settings.last > kMostLastInPieces) return false;
   const InputFile& log = *logs.front();
   const std::uint64_t size = log.size();
   // A log still being copied in has a thread of its own copying it.
-  const PiecePlan plan = plan_pieces(size, log.being_copied() ? 1 : 0);
+  PiecePlan plan = plan_pieces(size, log.being_copied() ? 1 : 0);
   if (plan.threads < 2) return false;
+  plan.last = settings.last;
   const int node = node_number(log.name(), 1);
   // Each piece's tally, by its place in the log.
   std::mutex tallies_mutex;

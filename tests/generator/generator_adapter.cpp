@@ -184,8 +184,8 @@ WalkLines list_in_pieces(const WalkInput& input, std::uint64_t piece_size, unsig
     list_day({{&piece, node, &calls}}, settings, rows, json);
   };
   LinesApart rows("\r\n"), json("\n");
-  list_in_pieces(BytesInMemory(log.bytes), log.bytes.size(), {threads, piece_size}, list_piece,
-                 rows, input.json ? &json : nullptr);
+  list_in_pieces(BytesInMemory(log.bytes), log.bytes.size(), {threads, piece_size, input.last},
+                 list_piece, rows, input.json ? &json : nullptr);
   return {rows.lines(), json.lines()};
 }
 

@@ -38,7 +38,7 @@ std::vector<NodeLog> node_logs_of(const WalkInput& input,
 // read): the rows and JSON lines, as reference_lines gives them.
 WalkLines list_in_blocks(const WalkInput& input, std::size_t block_size);
 
-// The same listing of a single log (without --last) in pieces side by side,
+// The same listing of a single log (without --collapse) in pieces side by side,
 // as a large log is listed: by `threads` threads, in pieces of at least
 // `piece_size` bytes, so that pieces of one byte cut the log at every place
 // it may be cut.

@@ -314,7 +314,7 @@ TEST(PieceListing, WhatWaitsToBeWrittenStaysWithinItsBound) {
   Written rows("\r\n"), json("\n");
   WrittenLate late_rows(rows, bytes);
   const PieceFigures figures =
-      list_in_pieces(bytes, log.size(), {4, 512 << 10}, kListPiece, late_rows, &json);
+      list_in_pieces(bytes, log.size(), {4, 512 << 10, std::nullopt}, kListPiece, late_rows, &json);
   EXPECT_EQ(parting(want.rows, rows.bytes), "");
   EXPECT_EQ(parting(want.json, json.bytes), "");
   EXPECT_GE(figures.pieces, 20u);
@@ -331,7 +331,7 @@ TEST(PieceListing, ALogWithoutCutsIsOnePieceWrittenAsItIsListed) {
   Written rows("\r\n"), json("\n");
   rows.pause_per_write = std::chrono::milliseconds(1);
   const PieceFigures figures =
-      list_in_pieces(bytes, log.size(), {4, 256 << 10}, kListPiece, rows, &json);
+      list_in_pieces(bytes, log.size(), {4, 256 << 10, std::nullopt}, kListPiece, rows, &json);
   EXPECT_EQ(figures.pieces, 1u);
   EXPECT_EQ(parting(want.rows, rows.bytes), "");
   EXPECT_EQ(parting(want.json, json.bytes), "");
@@ -367,7 +367,7 @@ TEST(PieceListing, LinesAreWrittenBeforeTheLogsEndIsRead) {
   const std::string log = calls_of_today(8 << 20);
   Written rows("\r\n");
   const HeldBack bytes(log, rows);
-  list_in_pieces(bytes, log.size(), {2, 256 << 10}, kListPiece, rows, nullptr);
+  list_in_pieces(bytes, log.size(), {2, 256 << 10, std::nullopt}, kListPiece, rows, nullptr);
   EXPECT_FALSE(bytes.waited_too_long);
   EXPECT_EQ(parting(one_pass(log).rows, rows.bytes), "");
 }
@@ -393,7 +393,7 @@ TEST(PieceListing, AReadFailureStopsTheRunAfterTheLinesBeforeIt) {
   const FailingAt bytes(log, log.size() * 3 / 4);
   Written rows("\r\n");
   try {
-    list_in_pieces(bytes, log.size(), {4, 256 << 10}, kListPiece, rows, nullptr);
+    list_in_pieces(bytes, log.size(), {4, 256 << 10, std::nullopt}, kListPiece, rows, nullptr);
     ADD_FAILURE() << "no stop";
   } catch (const RunTimeStop& stop) {
     EXPECT_EQ(stop.text(), "Device I/O error");

@@ -60,8 +60,9 @@ TEST(PieceProgram, ListsALargeLogAsItsOneThreadPassDoes) {
       {"--json", "calls.jsonl", "--status", "status.json"},
       {"--hide", "joe*", "--all-speeds", "--speed-label", "TELNT", "--json", "calls.jsonl"},
       {"--log", "ACTIVITY.1", "--node-mark", "--json", "calls.jsonl"},
+      {"--last", "7", "--json", "calls.jsonl", "--status", "status.json"},
       // In one pass:
-      {"--last", "7", "--json", "calls.jsonl"},
+      {"--last", "1001", "--json", "calls.jsonl"},
       {"--collapse", "30", "--json", "calls.jsonl", "--status", "status.json"},
   };
   for (const std::vector<std::string>& args : option_sets) {

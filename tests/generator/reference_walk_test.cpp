@@ -716,8 +716,7 @@ std::string pieces_disagree(const WalkInput& input) {
 TEST(ReferenceWalk, PiecesAgreeWithTheOnePassOnHostileLogs) {
   for (const HostileCase& c : hostile_cases()) {
     for (WalkInput input : variants_of(one_log(c.log))) {
-      // --last and --collapse are never listed in pieces.
-      input.last.reset();
+      // --collapse is never listed in pieces.
       input.collapse.reset();
       EXPECT_EQ(pieces_disagree(input), "") << c.what << " (local mode " << input.local_mode
                                             << (input.json ? ", with --json" : "") << ")";
@@ -732,7 +731,6 @@ TEST(ReferenceWalk, PiecesAgreeWithTheOnePassOnRandomLogs) {
     RandomCase c = random_case(random);
     c.logs.resize(1);
     c.input.logs.resize(1);
-    c.input.last.reset();
     c.input.collapse.reset();
     const WalkInput input = input_of(c);
     const std::string parted = pieces_disagree(input);
