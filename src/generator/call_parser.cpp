@@ -201,11 +201,25 @@ void CallParser::handle_line(const LogLine& line) {
   last_line_ = line;
 }
 
+// Whether a text holds a C or a P: each of the letters' texts does, so a line
+// without either holds none of them.
+constexpr bool holds_c_or_p(std::string_view text) {
+  return text.find('C') != std::string_view::npos || text.find('P') != std::string_view::npos;
+}
+
 const CallRecord& CallParser::record() {
   CallRecord& call = record_;
   call.letters = CallLetters{};
   if (!call.in_call) return call;
   static constexpr LogText kTexts[] = {kCarrierLine, kTimeLimitLine, kPagedLine, kCommentLine};
+  static_assert(holds_c_or_p(kCarrierLine.text) && holds_c_or_p(kTimeLimitLine.text) &&
+                holds_c_or_p(kPagedLine.text) && holds_c_or_p(kCommentLine.text));
+  // Most calls end with a line of neither (a logoff): two quick looks, then
+  // no search for the four texts.
+  const std::string_view filled = last_line_.columns.substr(0, last_line_.filled);
+  if (filled.find('C') == std::string_view::npos && filled.find('P') == std::string_view::npos) {
+    return call;
+  }
   std::size_t at[4];
   positions_of(last_line_, kTexts, 4, at);
   if (at[0] != 0) call.letters.end_flag = 'X';
