@@ -106,13 +106,8 @@ ParsedNotifyOptions parse_notify_options(const std::vector<std::string>& args) {
   ParsedNotifyOptions parsed;
   NotifyOptions& o = parsed.options;
   const CommandLine line = read_command_line(args, kOptions, {.refuse_unknown = true});
-  for (const GivenOption& given : line.given) {
-    if (given.name == "--help" || given.name == "--version") {
-      o.help = given.name == "--help";
-      o.version = !o.help;
-      return parsed;
-    }
-  }
+  o.asked = help_asked(line);
+  if (o.asked != HelpAsked::none) return parsed;
   for (const GivenOption& given : line.given) {
     parsed.error = take_option(o, given);
     if (!parsed.error.empty()) return parsed;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "notify/messages.h"
+#include "shared/command_line.h"
 
 namespace tsc::notify {
 
@@ -25,8 +26,7 @@ struct NotifyOptions {
   double first_wait = 2;
   double longest_wait = 300;
   int tries = 5;
-  bool help = false;
-  bool version = false;
+  HelpAsked asked = HelpAsked::none;  // --help or --version, wherever it stands
 };
 
 struct ParsedNotifyOptions {

@@ -210,9 +210,9 @@ int run(int argc, char** argv) {
   if (std::optional<int> status = answer_help_or_version(argc, argv, kHelp)) return *status;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ParsedNotifyOptions parsed = parse_notify_options(args);
-  if (parsed.options.help) return print_help(kHelp);
-  if (parsed.options.version) return print_version(kHelp);
-  if (!parsed.error.empty()) return refuse_command_line(kHelp, parsed.error);
+  if (std::optional<int> status = answer_command_line(kHelp, parsed.options.asked, parsed.error)) {
+    return *status;
+  }
   // A reader that has gone (a closed pipe on -v) is an error of that write,
   // not the end of the notifier.
   signal(SIGPIPE, SIG_IGN);

@@ -63,13 +63,8 @@ ParsedOptions parse_post_options(const std::vector<std::string>& args) {
   static const std::vector<OptionName> options_known = all_options();
   const CommandLine line = read_command_line(args, options_known, {.refuse_unknown = true});
   // Asked for help, the sysop gets it whatever else the line holds.
-  for (const GivenOption& given : line.given) {
-    if (given.name == "--help" || given.name == "--version") {
-      options.help = given.name == "--help";
-      options.version = !options.help;
-      return parsed;
-    }
-  }
+  options.asked = help_asked(line);
+  if (options.asked != HelpAsked::none) return parsed;
   std::string refresh;
   for (const GivenOption& given : line.given) {
     parsed.error = is_listing_option(given.name)

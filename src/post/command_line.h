@@ -8,6 +8,7 @@
 
 #include "generator/program.h"
 #include "post/drive_map.h"
+#include "shared/command_line.h"
 #include "show/publication.h"
 
 namespace tsc::post {
@@ -27,9 +28,8 @@ struct PostOptions {
   // The options that make up the run, each as "--name" or "--name=value"
   // whichever way it was given; for comparing with a unit's options.
   std::vector<std::string> run_options;
-  bool verbose = false;  // say each step on standard output
-  bool help = false;
-  bool version = false;
+  bool verbose = false;               // say each step on standard output
+  HelpAsked asked = HelpAsked::none;  // --help or --version, wherever it stands
 };
 
 struct ParsedOptions {

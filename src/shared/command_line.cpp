@@ -116,4 +116,20 @@ int refuse_command_line(const ProgramHelp& help, std::string_view message) {
   return kWrongCommandLineStatus;
 }
 
+HelpAsked help_asked(const CommandLine& line) {
+  for (const GivenOption& given : line.given) {
+    if (given.name == "--help") return HelpAsked::help;
+    if (given.name == "--version") return HelpAsked::version;
+  }
+  return HelpAsked::none;
+}
+
+std::optional<int> answer_command_line(const ProgramHelp& help, HelpAsked asked,
+                                       std::string_view error) {
+  if (asked == HelpAsked::help) return print_help(help);
+  if (asked == HelpAsked::version) return print_version(help);
+  if (!error.empty()) return refuse_command_line(help, error);
+  return std::nullopt;
+}
+
 }  // namespace tsc

@@ -86,4 +86,15 @@ inline constexpr int kWrongCommandLineStatus = 2;
 // kWrongCommandLineStatus.
 int refuse_command_line(const ProgramHelp& help, std::string_view message);
 
+// For the programs where --help or --version is answered wherever it stands
+// (tsc-post, tsc-notify): the first of the two among the options read.
+enum class HelpAsked { none, help, version };
+HelpAsked help_asked(const CommandLine& line);
+
+// A program's answer once its command line is read: the help or the version
+// when asked for, else the refusal of a wrong line (`error` not empty), with
+// the exit status each gives; nothing when the run goes ahead.
+std::optional<int> answer_command_line(const ProgramHelp& help, HelpAsked asked,
+                                       std::string_view error);
+
 }  // namespace tsc
