@@ -23,7 +23,8 @@
 #     --collapse; on the node logs --node-mark), each beside its target of
 #     1.10 (--collapse, which is read in one pass, against the one pass);
 #   - on two processors (taskset), bbstsc2 against its one-thread pass;
-#   - tsc-post on a board with a smaller log, against bbstsc2 alone there;
+#   - tsc-post on a board with a smaller log, against bbstsc2 alone there,
+#     with one thread each and with every thread;
 #   - bbstsc2 on an empty log, against /bin/true.
 # Then the two floors again on the disk, the figure a user sees, and the empty
 # log there, where putting the new display file in place costs the rename
@@ -166,7 +167,9 @@ ratio "one thread, mostly today / read + display file" - 1 -- "${one_thread[@]}"
 ratio "bbstsc2, mostly today / memchr + O_TRUNC write (first floor)" - 1 -- "$bin/bbstsc2" \
   -- "$bin/tsc-bench-floor" lines ACTIVITY.1 "$written" floor.out
 [ "$(wc -c <floor.out)" -eq "$written" ] || { echo "the first floor wrote another count of bytes" >&2; failed=1; }
-ratio "--json, mostly today / plain" 1.25 1 -- "$bin/bbstsc2" --json calls.jsonl -- "$bin/bbstsc2"
+# With every thread the plain run costs little more than its writes, so the
+# JSON file's own bytes set this figure; its target is the floor's line below.
+ratio "--json, mostly today / plain" - 1 -- "$bin/bbstsc2" --json calls.jsonl -- "$bin/bbstsc2"
 json_written=$(wc -c <calls.jsonl)
 ratio "--json, mostly today / read + both files" 3.0 1 -- "$bin/bbstsc2" --json calls.jsonl \
   -- "$bin/tsc-bench-floor" read ACTIVITY.1 "$written" "$json_written" calls.jsonl
@@ -197,7 +200,12 @@ ratio "--collapse 10, mostly other days / plain (one thread each)" 1.10 1 -- "${
 ratio "2 processors: mostly other days / one thread" 1.0 1 -- "${on_two[@]}" "$bin/bbstsc2" \
   -- "${on_two[@]}" "${one_thread[@]}"
 cd "$work/board/TSC"
-ratio "tsc-post, ${board_mb} MiB board / bbstsc2" 1.2 3 -- "$bin/tsc-post" --program-dir . -- "$bin/bbstsc2"
+# tsc-post copies the log in a thread of its own while the generator reads
+# it: against the one pass, the copy should cost little. With every thread
+# the generator is quicker than the copy, which then sets the run's time.
+ratio "tsc-post, ${board_mb} MiB board / bbstsc2 (one thread each)" 1.2 3 -- \
+  env TSC_THREADS=1 "$bin/tsc-post" --program-dir . -- "${one_thread[@]}"
+ratio "tsc-post, ${board_mb} MiB board / bbstsc2" - 3 -- "$bin/tsc-post" --program-dir . -- "$bin/bbstsc2"
 cmp -s CALLERS.BBS ../DISP/HELLO9.BBS || { echo "tsc-post left another screen than bbstsc2 writes" >&2; failed=1; }
 cd "$work/empty"
 ratio "bbstsc2, empty log / /bin/true" 1.5 200 -- "$bin/bbstsc2" -- /bin/true
